@@ -1,0 +1,32 @@
+# Native build of the portable model (clang): the model tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+set(SAN -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+add_compile_options(-Wall -Wextra -g -O1)
+
+add_library(model_native STATIC ${MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/tests/native/PlatformNative.cpp)
+target_include_directories(model_native PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(model_native PUBLIC ${SAN})
+target_link_options(model_native PUBLIC ${SAN})
+
+if(QUORVEL_TESTS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${GTEST_SRC} gtest EXCLUDE_FROM_ALL)
+  add_executable(model_tests ${MODEL_TEST_SOURCES})
+  target_link_libraries(model_tests PRIVATE model_native gtest_main)
+  add_test(NAME model_tests COMMAND model_tests)
+endif()
+
+# libFuzzer targets, one per tests/fuzz/*.cpp (clang only).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_library(model_fuzz STATIC ${MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/tests/native/PlatformNative.cpp)
+  target_include_directories(model_fuzz PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(model_fuzz PUBLIC ${SAN} -fsanitize=fuzzer-no-link)
+  file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
+  foreach(src ${FUZZ_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE model_fuzz)
+    target_link_options(${name} PRIVATE ${SAN} -fsanitize=fuzzer)
+  endforeach()
+endif()

@@ -1,0 +1,57 @@
+# Windows build (cross-compiled with mingw-w64): the plug-in DLL, the test
+# host, and (64-bit) the tests that run under Wine.
+enable_language(RC)
+
+add_compile_options(-Wall -Wextra)
+add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+# Run time linked statically: the DLL must depend on Windows system DLLs only.
+add_link_options(-static -static-libgcc -static-libstdc++)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+file(GLOB HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/*.cpp)
+list(FILTER HOST_SOURCES EXCLUDE REGEX "/Exports\\.cpp$")
+file(GLOB VIEWER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/viewer/*.cpp)
+
+add_library(quorvel_core STATIC
+  ${HOST_SOURCES} ${MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/model/PlatformWin.cpp ${VIEWER_SOURCES})
+target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quorvel_core PUBLIC comctl32 gdi32 user32 shell32 kernel32)
+
+add_library(quorvel SHARED
+  ${CMAKE_SOURCE_DIR}/host/Exports.cpp
+  ${CMAKE_SOURCE_DIR}/host/quorvel.def
+  ${CMAKE_SOURCE_DIR}/host/quorvel.rc)
+set_target_properties(quorvel PROPERTIES PREFIX "" OUTPUT_NAME quorvel)
+target_link_libraries(quorvel PRIVATE quorvel_core)
+# The .def names the exports undecorated; let the 32-bit stdcall symbols bind to them.
+target_link_options(quorvel PRIVATE -Wl,--enable-stdcall-fixup -Wl,--no-insert-timestamp)
+
+add_executable(quorvel-host WIN32
+  ${CMAKE_SOURCE_DIR}/tools/host/TestHost.cpp
+  ${CMAKE_SOURCE_DIR}/tools/host/TestHost.rc)
+target_link_libraries(quorvel-host PRIVATE comctl32 gdi32 user32)
+target_link_options(quorvel-host PRIVATE -municode)
+
+if(QUORVEL_TESTS)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${GTEST_SRC} gtest EXCLUDE_FROM_ALL)
+
+  # Unit tests: the static library's routines, directly.
+  file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
+  add_executable(unit_tests ${UNIT_TEST_SOURCES} ${MODEL_TEST_SOURCES})
+  target_link_libraries(unit_tests PRIVATE quorvel_core gtest_main)
+  add_test(NAME unit_tests COMMAND unit_tests)
+
+  # Viewer tests play the host: they load the built DLL like a file manager.
+  file(GLOB VIEWER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/viewer/*.cpp)
+  if(VIEWER_TEST_SOURCES)
+    add_executable(viewer_tests ${VIEWER_TEST_SOURCES})
+    target_include_directories(viewer_tests PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(viewer_tests PRIVATE gtest_main comctl32 gdi32 user32)
+    add_dependencies(viewer_tests quorvel)
+    add_test(NAME viewer_tests COMMAND viewer_tests)
+  endif()
+endif()
