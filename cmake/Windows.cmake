@@ -2,7 +2,8 @@
 # host, and (64-bit) the tests that run under Wine.
 enable_language(RC)
 
-add_compile_options(-Wall -Wextra)
+# GetProcAddress results are cast to their real types throughout.
+add_compile_options(-Wall -Wextra -Wno-cast-function-type)
 add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 # Run time linked statically: the DLL must depend on Windows system DLLs only.
 add_link_options(-static -static-libgcc -static-libstdc++)

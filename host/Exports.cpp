@@ -1,0 +1,119 @@
+// The seven functions the file manager calls, and what runs at load and unload.
+#include <windows.h>
+
+#include <string>
+
+#include "host/IniSettings.h"
+#include "viewer/uViewer.h"
+
+namespace {
+
+const char16_t kDefaultDetectString[] = u"MULTIMEDIA & (ext=\"JSON\" | ext=\"JSONL\")";
+
+std::u16string FromWide(const wchar_t* text) {
+  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
+}
+
+// 8-bit texts from the host are in the ANSI code page; null and empty give "".
+std::u16string FromAnsi(const char* text) {
+  if (!text || !*text) return {};
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (n <= 1) return {};
+  std::u16string result(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, reinterpret_cast<wchar_t*>(result.data()), n);
+  result.resize(static_cast<size_t>(n - 1));
+  return result;
+}
+
+std::string ToUtf8(const std::u16string& text) {
+  if (text.empty()) return {};
+  const wchar_t* w = reinterpret_cast<const wchar_t*>(text.c_str());
+  int n = WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(text.size()), result.data(), n, nullptr, nullptr);
+  return result;
+}
+
+} // namespace
+
+extern "C" {
+
+int __stdcall ListSearchTextW(HWND window, const wchar_t* searchString, int searchParameter) {
+  try {
+    return quorvel::SearchViewerText(window, FromWide(searchString), searchParameter);
+  } catch (...) {
+    return 0;
+  }
+}
+
+int __stdcall ListSearchText(HWND window, const char* searchString, int searchParameter) {
+  try {
+    std::u16string text = FromAnsi(searchString);
+    return ListSearchTextW(window, reinterpret_cast<const wchar_t*>(text.c_str()), searchParameter);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void __stdcall ListSetDefaultParams(void* params) {
+  if (!params) return;
+  try {
+    // The host's settings path is a NUL-terminated 8-bit text at byte offset 12.
+    const char* path = static_cast<const char*>(params) + 12;
+    quorvel::SetHostIniPath(FromAnsi(path));
+  } catch (...) {
+  }
+}
+
+void __stdcall ListGetDetectString(char* detectString, int maxLen) {
+  if (!detectString || maxLen < 1) return;  // not even the NUL fits
+  try {
+    std::string bytes = ToUtf8(quorvel::ReadIniString(u"detect-string", kDefaultDetectString));
+    size_t limit = static_cast<size_t>(maxLen - 1);
+    size_t n = 0;
+    // A cut may fall inside a multi-byte sequence; it is delivered as it is.
+    while (n < limit && n < bytes.size() && bytes[n] != '\0') {
+      detectString[n] = bytes[n];
+      ++n;
+    }
+    detectString[n] = '\0';
+  } catch (...) {
+    detectString[0] = '\0';
+  }
+}
+
+void __stdcall ListCloseWindow(HWND listWin) {
+  try {
+    quorvel::CloseViewer(listWin);
+  } catch (...) {
+  }
+}
+
+HWND __stdcall ListLoadW(HWND parentWin, const wchar_t* fileToLoad, int showFlags) {
+  try {
+    return quorvel::CreateViewer(parentWin, FromWide(fileToLoad), showFlags);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+HWND __stdcall ListLoad(HWND parentWin, const char* fileToLoad, int showFlags) {
+  try {
+    std::u16string name = FromAnsi(fileToLoad);
+    return ListLoadW(parentWin, reinterpret_cast<const wchar_t*>(name.c_str()), showFlags);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  // Settings first, the document model last; unloaded in the reverse order.
+  if (reason == DLL_PROCESS_ATTACH) {
+    quorvel::IniSettingsInit();
+  } else if (reason == DLL_PROCESS_DETACH) {
+    quorvel::IniSettingsDone();
+  }
+  return TRUE;
+}
+
+} // extern "C"
