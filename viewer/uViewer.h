@@ -1,14 +1,278 @@
-// The viewer: one TJsonViewer per viewer window. (Entries only, for now.)
+// The viewer: one TJsonViewer per viewer window. The class is declared here
+// whole; its methods live in the viewer's rooms (Lifecycle, WindowProcs,
+// Layout, TreePane, GridTable, ...), each in the file of its concern.
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quorvel {
 
+class TJsonNode;
+
+// Table arrays of the grid. Nodes are borrowed from the document.
+using TUnicodeRow = std::vector<std::u16string>;
+using TUnicodeRows = std::vector<TUnicodeRow>;
+using TJsonDataArray = std::vector<TJsonNode*>;
+using TJsonDataRows = std::vector<TJsonDataArray>;
+using TIntegerArray = std::vector<int32_t>;
+// One row's (key path, node) pairs in collection order, while a flat table is built.
+using TRowKeyList = std::vector<std::pair<std::string, TJsonNode*>>;
+using TStringListArray = std::vector<TRowKeyList>;
+// Filter texts kept across a tree selection: (header text, filter text).
+using TFilterTextList = std::vector<std::pair<std::u16string, std::u16string>>;
+
+// Control ids of the viewer's windows.
+constexpr int kTreeId = 101;
+constexpr int kTabsId = 102;
+constexpr int kGridId = 103;
+constexpr int kTextViewId = 104;
+constexpr int kStatusBarId = 105;
+constexpr int kCellEditorId = 106;
+constexpr int kFirstFilterId = 1000;
+constexpr UINT_PTR kFilterTimerId = 1;
+constexpr UINT WM_REFRESH_TEXT_TAB = WM_USER + 2;
+
+// Everything of the class is open to the viewer's own rooms and window
+// procedures; nothing outside viewer/ touches it.
+class TJsonViewer {
+ public:
+  // Create: reads the settings of its state, loads the document and makes the
+  // windows. Throws when the document cannot be loaded; what was made by then
+  // is released (without writing any setting) before the exception leaves.
+  TJsonViewer(HWND parent, const std::u16string& fileName, int32_t showFlags);
+  // Destroy: writes back the settings that changed and frees everything.
+  virtual ~TJsonViewer();
+  TJsonViewer(const TJsonViewer&) = delete;
+  TJsonViewer& operator=(const TJsonViewer&) = delete;
+
+  // --- Fields, in declaration order ---
+  HWND FWindow = nullptr;
+  HWND FTree = nullptr;
+  HWND FTabs = nullptr;
+  HWND FGrid = nullptr;
+  HWND FTextView = nullptr;
+  HWND FStatusBar = nullptr;
+  HWND FCellEditor = nullptr;
+  WNDPROC FOldTabProc = nullptr;
+  WNDPROC FOldGridProc = nullptr;
+  WNDPROC FOldTreeProc = nullptr;
+  WNDPROC FOldTextProc = nullptr;
+  WNDPROC FOldEditorProc = nullptr;
+  WNDPROC FOldFilterProc = nullptr;
+  TJsonNode* FRoot = nullptr;  // owned
+  std::u16string FFileName;
+  std::u16string FEncodingName;
+  bool FModified = false;
+  bool FMalformed = false;
+  int32_t FFlatViewLevel = 0;
+  int32_t FSavedFlatViewLevel = 0;
+  HMENU FLevelMenu = nullptr;
+  int32_t FSplitterPos = 0;
+  int32_t FDragOffset = 0;
+  bool FDragging = false;
+  bool FDarkTheme = false;
+  HFONT FFont = nullptr;
+  HFONT FBoldFont = nullptr;
+  HFONT FNormalFont = nullptr;
+  int32_t FFontSize = 0;
+  int32_t FDpi = 0;
+  int32_t FSavedSplitterPos = 0;
+  bool FSavedDarkTheme = false;
+  bool FSavedFilterRow = false;
+  int32_t FSavedFontSize = 0;
+  int32_t FSavedTabNo = 0;
+  TJsonNode* FCurrentNode = nullptr;  // borrowed
+  int32_t FSortColumn = 0;
+  bool FSortDescending = false;
+  TUnicodeRows FCells;
+  TJsonDataArray FRowNodes;
+  TJsonDataArray FViewRowNodes;
+  TJsonDataRows FCellNodes;
+  std::vector<std::string> FColumnKeys;
+  bool FIsFlatTable = false;
+  uint8_t FFlatKind = 0;
+  TIntegerArray FViewRows;
+  std::vector<HWND> FFilterEdits;
+  std::vector<int32_t> FDecimalOffsets;
+  bool FFilterRow = false;
+  bool FEditMode = false;
+  bool FEndingEdit = false;
+  bool FHighlighting = false;
+  bool FTextDirty = false;
+  int32_t FEditRow = 0;
+  int32_t FEditCol = 0;
+  int32_t FCurRow = 0;
+  int32_t FCurCol = 0;
+  std::u16string FSearchText;
+  int32_t FSearchFlags = 0;
+  int32_t FSearchTab = 0;
+  int32_t FSearchRow = 0;
+  int32_t FSearchCol = 0;
+  int32_t FSearchPos = 0;
+  COLORREF FTextColor = 0;
+  COLORREF FBackColor = 0;
+  COLORREF FBackColor2 = 0;
+  COLORREF FFilterTextColor = 0;
+  COLORREF FFilterBackColor = 0;
+  COLORREF FCurrentCellBackColor = 0;
+  COLORREF FSelectionTextColor = 0;
+  COLORREF FSelectionBackColor = 0;
+  COLORREF FSplitterColor = 0;
+  COLORREF FJsonTextColor = 0;
+  COLORREF FJsonKeyColor = 0;
+  COLORREF FJsonStringColor = 0;
+  COLORREF FJsonBooleanColor = 0;
+  COLORREF FJsonNullColor = 0;
+  HBRUSH FEditBrush = nullptr;
+
+  // --- Lifecycle (Lifecycle.cpp) ---
+  // The destruction steps; a failed creation runs them without the write-back.
+  void Destroy(bool writeBack);
+
+  // --- Tree (TreePane.cpp) ---
+  HTREEITEM AddTreeNode(HTREEITEM parent, TJsonNode* node, const std::u16string& label);
+  void ExpandTreeNode(HTREEITEM item);
+  void FillTree();
+  TJsonNode* GetSelectedNodeData();
+  void ShowSelectedNode();
+  void SelectTreeItemForNode(TJsonNode* node);
+  void SelectTreeItemForRow(int32_t row);
+
+  // --- Grid table (GridTable.cpp) ---
+  void BuildTable(TJsonNode* node);
+  void ShowLevelMenu();
+  void SetFlatViewLevel(int32_t level);
+
+  // --- Layout, DPI, fonts, colours, status bar (Layout.cpp) ---
+  int32_t Scale(int32_t x) const;
+  int32_t ScaleUI(int32_t x) const;
+  int32_t UnscaleUI(int32_t x) const;
+  int32_t TabContentTop();
+  int32_t FontHeight(HWND window);
+  int32_t TextWidth(HWND window, const std::u16string& text);
+  int32_t StatusPartWidth(const std::u16string& text, int32_t minimum);
+  int32_t FilterRowHeight();
+  int32_t FilterRowGap() const;
+  int32_t StatusBarHeight();
+  void CreateFonts();
+  void SetupStatusParts();
+  void UpdateStatusBar(TJsonNode* node, int32_t rowCount);
+  void LayoutControls();
+  void ApplyColors();
+  void ChangeDpi(int32_t newDpi);
+  void SetFontSize(int32_t newSize);
+
+  // --- Column widths and painting (GridPaint.cpp) ---
+  void AutoSizeColumns();
+  void HideColumn(int32_t col);
+  void ShowAllColumns();
+  LRESULT DrawGridCell(NMLVCUSTOMDRAW* draw);
+  // True when the stage was answered (result set); false lets it go on.
+  bool DrawHeaderItem(NMCUSTOMDRAW* draw, LRESULT& result);
+
+  // --- Filter row (FilterRow.cpp) ---
+  void CreateFilterEdits();
+  void PositionFilterEdits();
+  void StartFilterTimer();
+  void ApplyFilter(bool keepSelection);
+  void UpdateGridItemCount();
+  void SaveFilterTexts(TFilterTextList& list);
+  void RestoreFilterTexts(const TFilterTextList& list);
+
+  // --- Sorting (Sorting.cpp) ---
+  int32_t CompareRowsBySortColumn(int32_t a, int32_t b);
+  void MergeSortViewRows(int32_t first, int32_t last);
+  void SortByColumn(int32_t col);
+  void UpdateSortArrows();
+
+  // --- Copy commands (CopyCommands.cpp) ---
+  void CopyCell();
+  void CopySelectedRows();
+  void CopyColumn();
+  void CopyAsJson();
+  void CopyJsonPath();
+
+  // --- Text page (TextPage.cpp) ---
+  void ShowNodeText(TJsonNode* node);
+  void RefreshTextTab();
+  void HighlightVisibleText();
+  void SelectCellTextInTextView();
+  void SelectGridCellForTextSelection();
+
+  // --- Cell editing and saving (CellEdit.cpp) ---
+  TJsonNode* GetCellNode(int32_t row, int32_t col);
+  void BeginCellEdit(int32_t row, int32_t col);
+  void EndCellEdit(bool commit);
+  bool ApplyCellEdit(int32_t row, int32_t col, const std::u16string& text);
+  void SetModeStatus(const std::u16string& message);
+  bool SaveDocument();
+  void PromptSaveOnClose();
+
+  // --- Structure editing (StructureEdit.cpp) ---
+  bool CanEditRows(int32_t row);
+  bool CanInsertRow(int32_t row);
+  bool CanDeleteColumn(int32_t col);
+  bool InsertRowBelow(int32_t row);
+  bool DeleteRow(int32_t row);
+  bool DeleteColumn(int32_t col);
+  void RefreshAfterStructureEdit(TJsonNode* node);
+
+  // --- Keyboard, focus and cell cursor (Keyboard.cpp) ---
+  bool HandleKeyDown(int32_t key);
+  bool ForwardKeyToHost(int32_t key);
+  void SetCurrentCell(int32_t row, int32_t col, bool scrollIntoView);
+  void ScrollCurrentCellIntoView();
+  bool MoveCellCursor(int32_t key, bool ctrl);
+  void ScrollGridToLeft();
+  bool IsFilterEdit(HWND wnd);
+  void FocusContent();
+  void CycleFocus();
+  void OpenLinkInCurrentCell();
+
+  // --- Host text search (Search.cpp) ---
+  int32_t SearchText(const std::u16string& text, int32_t flags);
+  void SelectFoundCell(int32_t row, int32_t col);
+
+  // --- Context menu and commands (ContextMenu.cpp) ---
+  // x, y in screen coordinates; both -1 when asked for from the keyboard.
+  void ShowContextMenu(int32_t x, int32_t y);
+  void HandleCommand(int32_t id);
+
+  // --- Flat tables (FlatTable.cpp) ---
+  bool TryFlatTable(TJsonNode* node, int32_t highest, const std::u16string& missingText, bool apply);
+  bool BuildFlatTable(TJsonNode* node, int32_t level, const std::u16string& missingText, bool apply);
+};
+
+// Entries behind the exports.
 HWND CreateViewer(HWND parent, const std::u16string& fileName, int showFlags);
 void CloseViewer(HWND window);
 int SearchViewerText(HWND window, const std::u16string& text, int flags);
+
+TJsonViewer* ViewerFromWindow(HWND window);
+void RegisterViewerClass();
+int32_t ChooseInt(bool condition, int32_t ifTrue, int32_t ifFalse);
+// The library's own module: the instance of every window the viewer makes.
+HINSTANCE LibraryModule();
+
+// Window procedures (WindowProcs.cpp).
+LRESULT CALLBACK ViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TreeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TabsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK GridWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TextViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK FilterEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK CellEditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Layout helpers (Layout.cpp).
+int32_t GetWindowDpi(HWND window);
+int32_t ScaleByDpi(int32_t value, int32_t dpi);
+COLORREF DarkenColor(COLORREF color);
+int32_t GetFontWeightSetting();
 
 } // namespace quorvel
