@@ -21,8 +21,9 @@ using TUnicodeRows = std::vector<TUnicodeRow>;
 using TJsonDataArray = std::vector<TJsonNode*>;
 using TJsonDataRows = std::vector<TJsonDataArray>;
 using TIntegerArray = std::vector<int32_t>;
-// One row's (key path, node) pairs in collection order, while a flat table is built.
-using TRowKeyList = std::vector<std::pair<std::string, TJsonNode*>>;
+// One row's values in collection order while a flat table is built: the
+// index of each value's key path in the build's key union, and the node.
+using TRowKeyList = std::vector<std::pair<int32_t, TJsonNode*>>;
 using TStringListArray = std::vector<TRowKeyList>;
 // Filter texts kept across a tree selection: (header text, filter text).
 using TFilterTextList = std::vector<std::pair<std::u16string, std::u16string>>;
