@@ -1,0 +1,192 @@
+// The JSON layer's node tree: six kinds of node, four kinds of number, and the
+// operations through which the model and the viewer read and change a tree.
+//
+// Ownership: a container owns its children, and freeing a node frees its whole
+// subtree. Pointers handed out by Item are borrowed. Add*/Insert* hand the
+// node to the container; Extract* hand it back to the caller; Delete* free it.
+// A node must never be added to two containers, nor twice to one, nor below
+// itself. Every failing operation throws EJsonError (or std::bad_alloc) and
+// leaves the node, the container and the ownership of its arguments as they
+// were.
+//
+// Texts are UTF-8 byte strings. Views returned by StringValue, MemberName and
+// FloatSourceText stay valid until the node (or its object) is changed.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace quorvel {
+
+enum TJsonNodeKind : uint8_t { jkNone, jkNumber, jkString, jkBoolean, jkNull, jkArray, jkObject };
+
+// The number kind of a jkNumber node; it never changes once the node is made.
+enum TJsonNumberKind : uint8_t { nkNone, nkInt32, nkInt64, nkUInt64, nkFloat };
+
+// The deepest nesting of arrays and objects that the reader accepts: "[1]" is
+// one level. Recursive walks over a tree may rely on it; at a few hundred bytes
+// per level a walk stays far inside a 1 MB thread stack, also in 32-bit code.
+// A parsed document nested deeper fails like a syntax error.
+constexpr int32_t JsonNestingLimit = 512;
+
+// Member names longer than this many bytes are cut (also inside a character).
+constexpr size_t JsonMaxNameLength = 255;
+
+class EJsonError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class TJsonNode {
+public:
+  TJsonNode(const TJsonNode&) = delete;
+  TJsonNode& operator=(const TJsonNode&) = delete;
+  virtual ~TJsonNode() = default;
+
+  TJsonNodeKind FKind;
+  TJsonNumberKind FNumberKind;
+
+protected:
+  explicit TJsonNode(TJsonNodeKind kind, TJsonNumberKind numberKind = nkNone) : FKind(kind), FNumberKind(numberKind) {}
+};
+
+// A text kept in its node's own allocation when the node is made, so that a
+// parsed string or float costs one allocation; a longer text set later moves to
+// the heap.
+class TNodeText {
+public:
+  TNodeText(char* inlineBuffer, size_t inlineCapacity) : FData(inlineBuffer), FInline(inlineBuffer), FCapacity(inlineCapacity) {}
+  TNodeText(const TNodeText&) = delete;
+  TNodeText& operator=(const TNodeText&) = delete;
+  ~TNodeText() {
+    if (FData != FInline) delete[] FData;
+  }
+  std::string_view View() const { return {FData, FLength}; }
+  void Assign(std::string_view text);  // strong guarantee
+  void Clear() { FLength = 0; }
+
+private:
+  char* FData;
+  char* FInline;
+  size_t FCapacity;
+  size_t FLength = 0;
+};
+
+// A dynamically typed value, for TJsonFloatNode::SetVariantValue.
+using TJsonVariant = std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string>;
+
+// The layer's float node. The document model derives TSourceFloatNumber from it
+// and registers that class (RegisterFloatNodeClass) for every float node made.
+class TJsonFloatNode : public TJsonNode {
+public:
+  explicit TJsonFloatNode(double value) : TJsonNode(jkNumber, nkFloat), FValue(value) {}
+  double Value() const { return FValue; }
+
+  // The layer's virtual operations, in this order.
+  virtual void AdoptPendingText() {}  // runs right after every construction
+  virtual void SetInt64Value(int64_t value) { FValue = static_cast<double>(value); }
+  virtual void SetUInt64Value(uint64_t value) { FValue = static_cast<double>(value); }
+  virtual void SetBoolValue(bool value) { FValue = value ? 1.0 : 0.0; }
+  virtual void SetFloatValue(double value) { FValue = value; }
+  virtual void SetIntValue(int32_t value) { FValue = value; }
+  virtual std::string TextOrFormatted() const;        // the layer's float text
+  virtual void SetTextValue(std::string_view text);   // nearest double; throws when not a number
+  virtual void SetVariantValue(const TJsonVariant& value);
+  virtual void ClearValue() { FValue = 0; }
+  virtual TJsonFloatNode* CloneWithText() const;
+
+  // The text as written in the file or as last set from text; empty when none.
+  virtual std::string_view SourceText() const { return {}; }
+
+protected:
+  double FValue;
+};
+
+// Makes a float node of the registered class from a double (the class's
+// AdoptPendingText has run). Null restores the layer's own class.
+using TFloatNodeFactory = TJsonFloatNode* (*)(double value);
+void RegisterFloatNodeClass(TFloatNodeFactory factory);
+TJsonFloatNode* MakeFloatNode(double value);
+
+// --- Making nodes (the caller owns the result) ---
+TJsonNode* NewNull();
+TJsonNode* NewBoolean(bool value);
+TJsonNode* NewInteger(int32_t value);
+TJsonNode* NewInt64(int64_t value);    // 64-bit integer node
+TJsonNode* NewUInt64(uint64_t value);  // unsigned 64-bit integer node
+TJsonNode* NewString(std::string_view text);
+TJsonNode* NewFloat(double value);     // registered float class, no source text
+TJsonNode* NewArray();
+TJsonNode* NewObject();
+TJsonNode* CloneNode(const TJsonNode* node);  // deep copy; none gives none
+
+// Frees the node and its subtree; none is allowed. No recursion, any depth.
+void FreeNode(TJsonNode* node);
+
+// --- Reading (none is allowed where a node is read: kind jkNone, count 0) ---
+inline TJsonNodeKind Kind(const TJsonNode* node) { return node ? node->FKind : jkNone; }
+inline TJsonNumberKind NumberKind(const TJsonNode* node) { return node ? node->FNumberKind : nkNone; }
+inline bool IsFloatNode(const TJsonNode* node) { return NumberKind(node) == nkFloat; }
+int32_t Count(const TJsonNode* node);  // elements or members; 0 for scalars
+
+// The element of an array or the value of an object's member; a scalar gives
+// none; an index outside 0..count-1 throws.
+TJsonNode* Item(TJsonNode* node, int32_t index);
+const TJsonNode* Item(const TJsonNode* node, int32_t index);
+
+std::string_view MemberName(const TJsonNode* object, int32_t index);      // index outside throws
+int32_t IndexOfMember(const TJsonNode* object, std::string_view name);   // -1 when absent (cut first)
+
+std::string_view StringValue(const TJsonNode* node);  // string node, unescaped
+bool BooleanValue(const TJsonNode* node);
+int32_t Int32Value(const TJsonNode* node);            // 32-bit integer node
+int64_t Int64Value(const TJsonNode* node);            // 32- or 64-bit integer node
+uint64_t UInt64Value(const TJsonNode* node);          // unsigned 64-bit integer node
+double FloatValue(const TJsonNode* node);             // any number node, as a double
+std::string_view FloatSourceText(const TJsonNode* node);  // a float node's FSourceText
+
+// The number's text: integers in plain decimal, a float node its source text
+// or else the layer's float text.
+std::string NumberText(const TJsonNode* node);
+
+// The layer's compact and indented (step 2, CR LF) JSON texts (JsonLayerText.cpp).
+std::string JsonText(const TJsonNode* node);
+std::string FormattedJson(const TJsonNode* node);
+
+// --- Changing ---
+// String: takes the text. Integer nodes: a decimal integer of their own width
+// and signedness. Float: the nearest double, the text kept as source text.
+// Boolean: "true" or "false". Null, array, object: throws.
+void SetFromText(TJsonNode* node, std::string_view text);
+
+void AddElement(TJsonNode* array, TJsonNode* node);
+void AddString(TJsonNode* array, std::string_view text);
+void AddFloat(TJsonNode* array, double value);
+void AddBoolean(TJsonNode* array, bool value);
+void InsertElement(TJsonNode* array, int32_t index, TJsonNode* node);  // index 0..count
+void DeleteElement(TJsonNode* array, int32_t index);
+TJsonNode* ExtractElement(TJsonNode* array, int32_t index);
+
+// A member of that (cut) name already there throws.
+void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node);
+void AddMemberString(TJsonNode* object, std::string_view name, std::string_view text);
+void AddMemberFloat(TJsonNode* object, std::string_view name, double value);
+void AddMemberBoolean(TJsonNode* object, std::string_view name, bool value);
+void DeleteMember(TJsonNode* object, int32_t index);
+void DeleteMemberByName(TJsonNode* object, std::string_view name);  // absent: nothing happens
+TJsonNode* ExtractMember(TJsonNode* object, int32_t index);
+
+// --- Bulk construction for the tree builder of the reader ---
+// On success the new container owns the given nodes; on a throw they stay the
+// caller's. NewObjectOf throws EJsonError when two (cut) names are equal.
+struct TJsonNameRef {
+  uint32_t Offset;  // into the caller's name bytes
+  uint32_t Length;
+};
+TJsonNode* NewArrayOf(TJsonNode* const* items, size_t count);
+TJsonNode* NewObjectOf(TJsonNode* const* values, const TJsonNameRef* names, const char* nameBytes, size_t count);
+
+} // namespace quorvel

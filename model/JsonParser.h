@@ -1,0 +1,55 @@
+// The JSON layer's tree reader: builds nodes from the reader's callbacks.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/JsonNode.h"
+#include "model/JsonReader.h"
+
+namespace quorvel {
+
+class TJsonParser : public TJsonReader {
+public:
+  using TJsonReader::TJsonReader;
+  ~TJsonParser() override;
+
+  // The root of the text (the caller owns it), or none on any failure; no
+  // node of a failed parse survives.
+  TJsonNode* Parse(std::string_view text);
+
+protected:
+  void OnFloat(double value) override;
+  void OnNumberText(std::string_view text) override;
+  void OnInteger(int32_t value) override;
+  void OnInt64(int64_t value) override;
+  void OnUInt64(uint64_t value) override;
+  void OnString(std::string_view value) override;
+  void OnBoolean(bool value) override;
+  void OnNull() override;
+  void OnBeginArray() override;
+  void OnEndArray() override;
+  void OnBeginObject() override;
+  void OnMemberName(std::string_view name) override;
+  void OnEndObject() override;
+
+  // Hands a new node to the open container (or makes it the root); frees it
+  // when that fails.
+  void AddValue(TJsonNode* node);
+
+private:
+  void Clear();
+
+  struct TOpen {
+    size_t FirstValue;
+    size_t FirstName;
+  };
+  std::vector<TOpen> FOpen;
+  std::vector<TJsonNode*> FValues;  // owned: the values of the open containers
+  std::vector<TJsonNameRef> FNames;
+  std::string FNameBytes;
+  TJsonNode* FRoot = nullptr;
+};
+
+} // namespace quorvel

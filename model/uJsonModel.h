@@ -1,0 +1,71 @@
+// The document model's parse entry: the float node that keeps a number's text
+// as written, the reader that hands that text over, and load/unload hooks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/JsonNode.h"
+#include "model/JsonParser.h"
+
+namespace quorvel {
+
+// The text of the number token being read, between the reader's number-text
+// callback and the end of its value callback; empty at every other time.
+// One per process: two parses must never run at the same time.
+extern std::string PendingNumberText;
+
+// A float node that keeps the number's text as written in the file (or as last
+// set from text). Only SetTextValue keeps a text; every other setter drops it.
+class TSourceFloatNumber final : public TJsonFloatNode {
+public:
+  // Made through Make (the text lives in the node's own allocation).
+  static TSourceFloatNumber* Make(double value, std::string_view text);
+  static void* operator new(size_t size, size_t textCapacity);
+  static void operator delete(void* memory);
+  static void operator delete(void* memory, size_t textCapacity);
+
+  void AdoptPendingText() override;
+  void SetInt64Value(int64_t value) override;
+  void SetUInt64Value(uint64_t value) override;
+  void SetBoolValue(bool value) override;
+  void SetFloatValue(double value) override;
+  void SetIntValue(int32_t value) override;
+  std::string TextOrFormatted() const override;
+  void SetTextValue(std::string_view text) override;
+  void SetVariantValue(const TJsonVariant& value) override;
+  void ClearValue() override;
+  TJsonFloatNode* CloneWithText() const override;
+  std::string_view SourceText() const override { return FSourceText.View(); }
+
+  TNodeText FSourceText;
+
+private:
+  TSourceFloatNumber(double value, size_t textCapacity);
+};
+
+// The layer's tree reader with the number-text hand-over to TSourceFloatNumber.
+class TSourceJSONParser final : public TJsonParser {
+public:
+  using TJsonParser::TJsonParser;
+
+protected:
+  void OnFloat(double value) override;
+  void OnNumberText(std::string_view text) override;
+  void OnInteger(int32_t value) override;
+  void OnInt64(int64_t value) override;
+  void OnUInt64(uint64_t value) override;
+};
+
+// Reads one JSON value from UTF-8 text. On success data is the root (the
+// caller owns it) and the result is true; on any failure data is none and the
+// result false. The second form takes the ANSI code page (65001 leaves string
+// values unrepaired); the first asks the system for it.
+bool ParseJsonText(std::string_view text, TJsonNode*& data);
+bool ParseJsonText(std::string_view text, TJsonNode*& data, unsigned ansiCodePage);
+
+void JsonModelInit();  // once at library load, before any parse
+void JsonModelDone();  // once at unload
+
+} // namespace quorvel
