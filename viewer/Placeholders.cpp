@@ -6,43 +6,6 @@
 
 namespace quorvel {
 
-// --- TreePane ---
-
-void TJsonViewer::FillTree() {
-  if (FTree) SendMessageW(FTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-  FCurrentNode = FRoot;
-  BuildTable(FCurrentNode);
-  FTextDirty = true;
-  UpdateStatusBar(FCurrentNode, 0);
-}
-
-void TJsonViewer::ExpandTreeNode(HTREEITEM) {}
-
-void TJsonViewer::ShowSelectedNode() {}
-
-void TJsonViewer::SelectTreeItemForRow(int32_t) {}
-
-// --- GridTable ---
-
-void TJsonViewer::BuildTable(TJsonNode*) {
-  FCells.clear();
-  FRowNodes.clear();
-  FCellNodes.clear();
-  FColumnKeys.clear();
-  FIsFlatTable = false;
-  FFlatKind = 0;
-  if (FGrid) {
-    SendMessageW(FGrid, LVM_SETITEMCOUNT, 0, 0);
-    while (SendMessageW(FGrid, LVM_DELETECOLUMN, 0, 0)) {
-    }
-  }
-  ApplyFilter(false);
-}
-
-void TJsonViewer::ShowLevelMenu() {}
-
-void TJsonViewer::SetFlatViewLevel(int32_t) {}
-
 // --- GridPaint ---
 
 void TJsonViewer::AutoSizeColumns() {}
@@ -57,20 +20,51 @@ void TJsonViewer::PositionFilterEdits() {}
 
 void TJsonViewer::StartFilterTimer() {}
 
-// Every data row visible, in table order.
+void TJsonViewer::CreateFilterEdits() {}
+
+void TJsonViewer::SaveFilterTexts(TFilterTextList& list) { list.clear(); }
+
+void TJsonViewer::RestoreFilterTexts(const TFilterTextList&) { ApplyFilter(false); }
+
+// Stand-in for the filter pass until the filter row is built: every data row
+// is a view row, in document order, and row 0 is current and selected.
 void TJsonViewer::ApplyFilter(bool) {
   EndCellEdit(true);
-  FViewRows.clear();
-  FViewRowNodes.clear();
+  FViewRows.resize(FCells.size());
+  FViewRowNodes.resize(FCells.size());
   for (size_t i = 0; i < FCells.size(); ++i) {
-    FViewRows.push_back(static_cast<int32_t>(i));
-    FViewRowNodes.push_back(i < FRowNodes.size() ? FRowNodes[i] : nullptr);
+    FViewRows[i] = static_cast<int32_t>(i);
+    FViewRowNodes[i] = i < FRowNodes.size() ? FRowNodes[i] : nullptr;
   }
-  if (FGrid) SendMessageW(FGrid, LVM_SETITEMCOUNT, FViewRows.size(), 0);
-  if (FCurrentNode) UpdateStatusBar(FCurrentNode, static_cast<int32_t>(FViewRows.size()));
+  SendMessageW(FGrid, LVM_SETITEMCOUNT, FViewRows.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  InvalidateRect(FGrid, nullptr, TRUE);
+
+  int32_t rows = static_cast<int32_t>(FViewRows.size());
+  if (rows == 0) FCurRow = -1;
+  else if (FCurRow < 0 || FCurRow >= rows) FCurRow = FCurRow < 0 ? 0 : rows - 1;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(FGrid, LVM_GETHEADER, 0, 0));
+  int32_t columns = header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  if (FCurCol < 0 || FCurCol >= columns) FCurCol = 0;
+  // Only the selected rows are walked: clearing all rows at once is slow on large tables.
+  LVITEMW state = {};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  for (int32_t row = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+       row >= 0;
+       row = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) {
+    state.state = 0;
+    SendMessageW(FGrid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+  }
+  if (FCurRow >= 0) {
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(FGrid, LVM_SETITEMSTATE, static_cast<WPARAM>(FCurRow), reinterpret_cast<LPARAM>(&state));
+  }
+  InvalidateRect(FGrid, nullptr, FALSE);
+  if (FCurrentNode) UpdateStatusBar(FCurrentNode, rows);
 }
 
 // --- Sorting ---
+
+void TJsonViewer::UpdateSortArrows() {}
 
 void TJsonViewer::SortByColumn(int32_t) {}
 

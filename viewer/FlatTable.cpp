@@ -1,0 +1,219 @@
+// Flat tables: the three shapes, their row collectors, key paths and the
+// level search, and the viewer's building of a flat table from a collection.
+#include "viewer/FlatTable.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/JsonNode.h"
+#include "model/JsonWriters.h"
+#include "model/TextEncoding.h"
+#include "viewer/GridTable.h"
+
+namespace quorvel {
+
+namespace {
+
+bool IsContainer(const TJsonNode* node) {
+  TJsonNodeKind kind = Kind(node);
+  return kind == jkArray || kind == jkObject;
+}
+
+bool HoldsItems(const TJsonNode* node, TJsonNodeKind kind) { return node && Kind(node) == kind && Count(node) > 0; }
+
+// Every element is a scalar; an empty array counts as one.
+bool AllScalars(const TJsonNode* array) {
+  for (int32_t k = 0, n = Count(array); k < n; ++k)
+    if (IsContainer(Item(array, k))) return false;
+  return true;
+}
+
+void Append(TOrderedNames& keys, TRowKeyList& list, std::string_view keyPath, TJsonNode* node) {
+  int32_t hint = static_cast<int32_t>(list.size());
+  list.emplace_back(keys.Add(keyPath, hint), node);
+}
+
+// Containers nested in node, node included, counted up to cap.
+int32_t NestingDepth(const TJsonNode* node, int32_t cap) {
+  if (!node || !IsContainer(node)) return 0;
+  if (cap <= 1) return 1;
+  int32_t deepest = 0;
+  for (int32_t i = 0, n = Count(node); i < n && deepest < cap - 1; ++i)
+    deepest = std::max(deepest, NestingDepth(Item(node, i), cap - 1));
+  return deepest + 1;
+}
+
+} // namespace
+
+std::string JoinKeyPath(const std::string* prefix, std::string_view segment) {
+  if (!prefix) return std::string(segment);
+  std::string path;
+  path.reserve(prefix->size() + 1 + segment.size());
+  path += *prefix;
+  path += kKeyPathSeparator;
+  path += segment;
+  return path;
+}
+
+std::u16string KeyPathHeader(std::string_view keyPath) {
+  std::u16string header = Utf8ToUtf16(keyPath);
+  std::replace(header.begin(), header.end(), char16_t{kKeyPathSeparator}, u'.');
+  return header;
+}
+
+bool CollectArrayRow(TJsonNode* row, TOrderedNames& keys, TRowKeyList& list) {
+  if (!HoldsItems(row, jkArray)) return false;
+  for (int32_t k = 0, n = Count(row); k < n; ++k) {
+    TJsonNode* element = Item(row, k);
+    if (IsContainer(element)) return false;
+    Append(keys, list, std::to_string(k), element);
+  }
+  return true;
+}
+
+bool CollectObjectRow(TJsonNode* object, int32_t level, const std::string* prefix, TOrderedNames& keys,
+                      TRowKeyList& list) {
+  if (!HoldsItems(object, jkObject)) return false;
+  for (int32_t i = 0, n = Count(object); i < n; ++i) {
+    std::string keyPath = JoinKeyPath(prefix, MemberName(object, i));
+    TJsonNode* value = Item(object, i);
+    TJsonNodeKind kind = Kind(value);
+    if (kind == jkObject) {
+      if (level <= 0 || !CollectObjectRow(value, level - 1, &keyPath, keys, list)) return false;
+    } else if (kind == jkArray && AllScalars(value)) {
+      for (int32_t k = 0, count = Count(value); k < count; ++k)
+        Append(keys, list, JoinKeyPath(&keyPath, std::to_string(k)), Item(value, k));
+    } else {
+      // A scalar, or an array holding containers shown as one cell.
+      Append(keys, list, keyPath, value);
+    }
+  }
+  return true;
+}
+
+bool CollectMemberRow(TJsonNode* object, int32_t level, const std::string* prefix, TOrderedNames& keys,
+                      TRowKeyList& list) {
+  if (!HoldsItems(object, jkObject)) return false;
+  for (int32_t i = 0, n = Count(object); i < n; ++i) {
+    std::string keyPath = JoinKeyPath(prefix, MemberName(object, i));
+    TJsonNode* value = Item(object, i);
+    if (level == 1) {
+      if (IsContainer(value)) return false;
+      Append(keys, list, keyPath, value);
+    } else if (level > 1) {
+      if (Kind(value) != jkObject || !CollectMemberRow(value, level - 1, &keyPath, keys, list)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
+  out = TFlatCollection();
+  if (level <= 0 || !node || !IsContainer(node) || Count(node) == 0) return false;
+  int32_t count = Count(node);
+  if (Kind(node) == jkObject) out.shape = TFlatShape::ObjectOfObjects;
+  else if (Kind(Item(node, 0)) == jkArray) out.shape = TFlatShape::ArrayOfArrays;
+  else out.shape = TFlatShape::ArrayOfObjects;
+
+  out.rows.resize(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    TJsonNode* item = Item(node, i);
+    TRowKeyList& list = out.rows[static_cast<size_t>(i)];
+    bool fits = false;
+    switch (out.shape) {
+      case TFlatShape::ArrayOfArrays:
+        fits = CollectArrayRow(item, out.keys, list);
+        break;
+      case TFlatShape::ArrayOfObjects:
+        fits = CollectObjectRow(item, level, nullptr, out.keys, list);
+        break;
+      case TFlatShape::ObjectOfObjects:
+        fits = CollectMemberRow(item, level, nullptr, out.keys, list);
+        break;
+    }
+    if (!fits) {
+      out = TFlatCollection();
+      return false;
+    }
+  }
+  if (out.keys.empty()) {
+    out = TFlatCollection();
+    return false;
+  }
+
+  // Kind 2 needs every row to hold each union key path, and no more entries
+  // than the union has; a row may repeat a key path (a name holding U+0001).
+  size_t unionSize = out.keys.size();
+  std::vector<int32_t> seenInRow(unionSize, -1);
+  out.kind = 2;
+  for (size_t i = 0; i < out.rows.size() && out.kind == 2; ++i) {
+    const TRowKeyList& list = out.rows[i];
+    if (list.size() != unionSize) {
+      out.kind = 1;
+      break;
+    }
+    size_t distinct = 0;
+    for (const auto& [key, value] : list) {
+      if (seenInRow[static_cast<size_t>(key)] != static_cast<int32_t>(i)) {
+        seenInRow[static_cast<size_t>(key)] = static_cast<int32_t>(i);
+        ++distinct;
+      }
+    }
+    if (distinct != unionSize) out.kind = 1;
+  }
+  return true;
+}
+
+int32_t EffectiveFlatLevel(const TJsonNode* node, int32_t highest) {
+  if (highest <= 2) return highest;
+  return std::min(highest, std::max(NestingDepth(node, highest), 1));
+}
+
+bool TJsonViewer::TryFlatTable(TJsonNode* node, int32_t highest, const std::u16string& missingText, bool apply) {
+  for (int32_t level = EffectiveFlatLevel(node, highest); level >= 1; --level)
+    if (BuildFlatTable(node, level, missingText, apply)) return true;
+  return false;
+}
+
+bool TJsonViewer::BuildFlatTable(TJsonNode* node, int32_t level, const std::u16string& missingText, bool apply) {
+  TFlatCollection flat;  // row key lists and union go with it, also on a throw
+  if (!CollectFlatTable(node, level, flat)) return false;
+  if (!apply) return true;
+
+  size_t firstKey = flat.shape == TFlatShape::ObjectOfObjects ? 1 : 0;
+  size_t columns = firstKey + flat.keys.size();
+  FColumnKeys.assign(columns, std::string());
+  if (firstKey == 1) InsertGridColumn(FGrid, 0, u"Attribute");
+  for (size_t j = 0; j < flat.keys.size(); ++j) {
+    InsertGridColumn(FGrid, static_cast<int32_t>(firstKey + j), KeyPathHeader(flat.keys[j]));
+    FColumnKeys[firstKey + j] = flat.keys[j];
+  }
+
+  size_t rows = flat.rows.size();
+  FRowNodes.resize(rows);
+  FCells.resize(rows);
+  FCellNodes.resize(rows);
+  for (size_t i = 0; i < rows; ++i) {
+    FRowNodes[i] = Item(node, static_cast<int32_t>(i));
+    TUnicodeRow& cells = FCells[i];
+    TJsonDataArray& cellNodes = FCellNodes[i];
+    cells.assign(columns, missingText);
+    cellNodes.assign(columns, nullptr);
+    if (firstKey == 1) cells[0] = Utf8ToUtf16(MemberName(node, static_cast<int32_t>(i)));
+    // The first pair of a key path gives the cell; its display text is made once.
+    for (const auto& [key, value] : flat.rows[i]) {
+      size_t c = firstKey + static_cast<size_t>(key);
+      if (cellNodes[c]) continue;
+      cellNodes[c] = value;
+      cells[c] = NodeDisplayText(value);
+    }
+    TRowKeyList().swap(flat.rows[i]);  // keeps the peak memory of a large table down
+  }
+  FIsFlatTable = true;
+  FFlatKind = flat.kind;
+  return true;
+}
+
+} // namespace quorvel

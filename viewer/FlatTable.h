@@ -1,0 +1,48 @@
+// Flat tables: the nested content of an array's or an object's items spread
+// into columns named by key paths. Collecting decides whether a node fits a
+// level and gathers each row's values; the viewer applies the result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "viewer/OrderedNames.h"
+#include "viewer/uViewer.h"
+
+namespace quorvel {
+
+// Joins the segments of a key path (member names, element indexes).
+constexpr char kKeyPathSeparator = '\x01';
+
+enum class TFlatShape { ArrayOfArrays, ArrayOfObjects, ObjectOfObjects };
+
+// What one level of a node yields before anything of the viewer changes.
+struct TFlatCollection {
+  TFlatShape shape = TFlatShape::ArrayOfObjects;
+  TOrderedNames keys;     // the key union, in first-appearance order
+  TStringListArray rows;  // one key list per item of the node
+  uint8_t kind = 0;       // 2 when every row has exactly the union's key paths, else 1
+};
+
+// The key path of a segment below prefix; a null prefix is the row's own
+// level (an empty prefix is a member with an empty name).
+std::string JoinKeyPath(const std::string* prefix, std::string_view segment);
+// The column header of a key path: decoded, with "." for each separator.
+std::u16string KeyPathHeader(std::string_view keyPath);
+
+// The row collectors; each appends to list and adds new key paths to keys.
+bool CollectArrayRow(TJsonNode* row, TOrderedNames& keys, TRowKeyList& list);
+bool CollectObjectRow(TJsonNode* object, int32_t level, const std::string* prefix, TOrderedNames& keys,
+                      TRowKeyList& list);
+bool CollectMemberRow(TJsonNode* object, int32_t level, const std::string* prefix, TOrderedNames& keys,
+                      TRowKeyList& list);
+
+// Collects every row of node at one level; false when the node does not fit.
+bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out);
+
+// The highest level worth trying: above the node's nesting depth every level
+// gives the same answer, so a huge level from the settings costs no more.
+int32_t EffectiveFlatLevel(const TJsonNode* node, int32_t highest);
+
+} // namespace quorvel

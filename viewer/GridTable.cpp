@@ -1,0 +1,168 @@
+// The grid's table model: BuildTable with the plain array, object and scalar
+// tables, the column and text helpers, and the flat-level menu.
+#include "viewer/GridTable.h"
+
+#include <algorithm>
+
+#include "host/IniSettings.h"
+#include "model/JsonNode.h"
+#include "model/JsonWriters.h"
+#include "model/TextEncoding.h"
+#include "viewer/OrderedNames.h"
+#include "viewer/uViewer.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr UINT kLevelMenuFirstId = 5010;
+
+// Empties an array and gives its memory back: a large table's arrays should
+// not outlive it.
+template <typename T>
+void Release(T& array) {
+  T().swap(array);
+}
+
+} // namespace
+
+std::u16string GetMissingValueText() { return ReadIniString(u"missing-attribute-value", u"<N/A>"); }
+
+void InsertGridColumn(HWND grid, int32_t index, const std::u16string& text) {
+  LVCOLUMNW column = {};
+  column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+  column.cx = MulDiv(140, GetWindowDpi(grid), 96);
+  column.pszText = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(text.c_str()));
+  column.iSubItem = index;
+  SendMessageW(grid, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+}
+
+LRESULT GetGridItemText(HWND grid, int32_t item, int32_t subItem, wchar_t* buffer, int32_t size) {
+  LVITEMW request = {};
+  request.iSubItem = subItem;
+  request.pszText = buffer;
+  request.cchTextMax = size;
+  return SendMessageW(grid, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&request));
+}
+
+LRESULT GetHeaderItemText(HWND header, int32_t index, wchar_t* buffer, int32_t size) {
+  HDITEMW request = {};
+  request.mask = HDI_TEXT;
+  request.pszText = buffer;
+  request.cchTextMax = size;
+  return SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&request));
+}
+
+void CheckMenuItemIf(HMENU menu, UINT id, bool check) {
+  CheckMenuItem(menu, id, MF_BYCOMMAND | (check ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void TJsonViewer::BuildTable(TJsonNode* node) {
+  FCurRow = 0;
+  FCurCol = 0;
+  FSortColumn = -1;
+  SendMessageW(FGrid, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(FGrid, LVM_SETITEMCOUNT, 0, 0);
+
+  Release(FCells);
+  Release(FRowNodes);
+  Release(FViewRowNodes);
+  Release(FViewRows);
+  Release(FCellNodes);
+  Release(FColumnKeys);
+  FIsFlatTable = false;
+  FFlatKind = 0;
+
+  HWND header = reinterpret_cast<HWND>(SendMessageW(FGrid, LVM_GETHEADER, 0, 0));
+  while (header && SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) > 0)
+    if (!SendMessageW(FGrid, LVM_DELETECOLUMN, 0, 0)) break;
+
+  std::u16string missing = GetMissingValueText();
+
+  if (!(FFlatViewLevel > 0 && TryFlatTable(node, FFlatViewLevel, missing, true))) {
+    TJsonNodeKind kind = Kind(node);
+    int32_t count = Count(node);
+    if (kind == jkArray) {
+      // Columns: member names of the object elements in first-appearance order.
+      // The setting is read once; it cannot change during one build.
+      TOrderedNames names;
+      bool firstObjectOnly = ReadIniInteger(u"skip-attributes-scan", 0) != 0;
+      for (int32_t i = 0; i < count; ++i) {
+        const TJsonNode* element = Item(node, i);
+        if (Kind(element) != jkObject) continue;
+        for (int32_t k = 0, members = Count(element); k < members; ++k) names.Add(MemberName(element, k), k);
+        if (firstObjectOnly) break;
+      }
+
+      FRowNodes.resize(static_cast<size_t>(count));
+      FCells.resize(static_cast<size_t>(count));
+      if (names.empty()) {
+        InsertGridColumn(FGrid, 0, u"Element");
+        for (int32_t i = 0; i < count; ++i) {
+          FRowNodes[static_cast<size_t>(i)] = Item(node, i);
+          FCells[static_cast<size_t>(i)].assign(1, NodeDisplayText(Item(node, i)));
+        }
+      } else {
+        for (size_t c = 0; c < names.size(); ++c)
+          InsertGridColumn(FGrid, static_cast<int32_t>(c), Utf8ToUtf16(names[c]));
+        for (int32_t i = 0; i < count; ++i) {
+          TJsonNode* element = Item(node, i);
+          FRowNodes[static_cast<size_t>(i)] = element;
+          TUnicodeRow& cells = FCells[static_cast<size_t>(i)];
+          cells.assign(names.size(), missing);
+          if (Kind(element) != jkObject) continue;
+          // Walking the members finds each column's value without a search of
+          // the row; an object never holds a name twice.
+          for (int32_t k = 0, members = Count(element); k < members; ++k) {
+            int32_t c = names.IndexOf(MemberName(element, k), k);
+            if (c >= 0) cells[static_cast<size_t>(c)] = NodeDisplayText(Item(element, k));
+          }
+        }
+      }
+    } else if (kind == jkObject) {
+      InsertGridColumn(FGrid, 0, u"Attribute");
+      InsertGridColumn(FGrid, 1, u"Value");
+      FRowNodes.resize(static_cast<size_t>(count));
+      FCells.resize(static_cast<size_t>(count));
+      for (int32_t i = 0; i < count; ++i) {
+        FRowNodes[static_cast<size_t>(i)] = Item(node, i);
+        FCells[static_cast<size_t>(i)] = {Utf8ToUtf16(MemberName(node, i)), NodeDisplayText(Item(node, i))};
+      }
+    } else {
+      InsertGridColumn(FGrid, 0, u"Value");
+      FRowNodes.assign(1, node);
+      FCells.assign(1, TUnicodeRow{NodeDisplayText(node)});
+    }
+  }
+
+  CreateFilterEdits();
+  UpdateSortArrows();
+  ApplyFilter(false);
+  SendMessageW(FGrid, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(FGrid, nullptr, TRUE);
+}
+
+void TJsonViewer::ShowLevelMenu() {
+  if (!FLevelMenu) return;
+  for (int32_t level = 0; level <= 2; ++level)
+    CheckMenuItemIf(FLevelMenu, kLevelMenuFirstId + static_cast<UINT>(level), FFlatViewLevel == level);
+
+  RECT part = {};
+  SendMessageW(FStatusBar, SB_GETRECT, 3, reinterpret_cast<LPARAM>(&part));
+  POINT corner = {part.left, part.top};
+  ClientToScreen(FStatusBar, &corner);
+  UINT chosen = static_cast<UINT>(TrackPopupMenu(FLevelMenu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN,
+                                                 corner.x, corner.y, 0, FWindow, nullptr));
+  if (chosen >= kLevelMenuFirstId && chosen <= kLevelMenuFirstId + 2)
+    SetFlatViewLevel(static_cast<int32_t>(chosen - kLevelMenuFirstId));
+}
+
+void TJsonViewer::SetFlatViewLevel(int32_t level) {
+  level = std::clamp(level, 0, 2);
+  if (level == FFlatViewLevel) return;
+  EndCellEdit(true);
+  FFlatViewLevel = level;
+  if (FCurrentNode) BuildTable(FCurrentNode);
+}
+
+} // namespace quorvel
