@@ -3,9 +3,36 @@
 // native builds: tests/native/PlatformNative.cpp.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace quorvel::platform {
 
 // The system's ANSI code page (1252 on a Western system, 65001 when it is UTF-8).
 unsigned AnsiCodePage();
+
+// Bytes in the system's ANSI code page to UTF-16.
+std::u16string AnsiToUtf16(std::string_view bytes);
+
+// UTF-16 to the system's ANSI code page; a character the code page lacks
+// (a lone surrogate included) becomes the code page's default character.
+std::string Utf16ToAnsi(std::u16string_view text);
+
+// The thousands separator of the user's locale (read each time, so a change
+// of the user's settings applies at once).
+std::u16string ThousandSeparator();
+
+// Reads the whole file named by its full UTF-16 name, opened for reading
+// with other processes free to read and write it meanwhile. maxSize > 0
+// refuses a larger file before reading; 0 or below means no limit. False when
+// the file cannot be opened or read, is too large, or does not fit in memory.
+bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, std::string& bytes);
+
+// Writes bytes as the file's new content without ever leaving it half
+// written: a temporary file in the same folder is written and flushed, then
+// replaces the file in one step. On any failure the file stays as it was and
+// the temporary file is removed.
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes);
 
 } // namespace quorvel::platform

@@ -2,8 +2,146 @@
 
 #include <windows.h>
 
+#include <new>
+#include <stdexcept>
+
 namespace quorvel::platform {
 
+namespace {
+
+const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+struct FileHandle {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  explicit FileHandle(HANDLE handle) : h(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { Close(); }
+  bool Valid() const { return h != INVALID_HANDLE_VALUE; }
+  bool Close() {
+    bool ok = true;
+    if (Valid()) ok = CloseHandle(h) != 0;
+    h = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+};
+
+// The folder part of a file name, with its trailing separator ("" for a bare name).
+std::u16string FolderOf(const std::u16string& fileName) {
+  size_t cut = fileName.find_last_of(u"\\/");
+  if (cut != std::u16string::npos) return fileName.substr(0, cut + 1);
+  if (fileName.size() >= 2 && fileName[1] == u':') return fileName.substr(0, 2);
+  return {};
+}
+
+bool WriteAll(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+} // namespace
+
 unsigned AnsiCodePage() { return GetACP(); }
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  std::u16string out;
+  if (bytes.empty()) return out;
+  // The conversion counts in int; such a text could not be shown anyway.
+  if (bytes.size() > 0x40000000u) throw std::length_error("text too long for the code page conversion");
+  const int n = static_cast<int>(bytes.size());
+  int need = MultiByteToWideChar(CP_ACP, 0, bytes.data(), n, nullptr, 0);
+  if (need <= 0) throw std::runtime_error("code page conversion failed");
+  out.resize(static_cast<size_t>(need));
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), n, reinterpret_cast<wchar_t*>(out.data()), need);
+  return out;
+}
+
+std::string Utf16ToAnsi(std::u16string_view text) {
+  std::string out;
+  if (text.empty()) return out;
+  if (text.size() > 0x20000000u) throw std::length_error("text too long for the code page conversion");
+  // Best-fit mapping would turn, say, a full-width digit into an ASCII one;
+  // a missing character must become the default character instead. The UTF-8
+  // code page takes no such flag.
+  const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  auto src = reinterpret_cast<const wchar_t*>(text.data());
+  const int n = static_cast<int>(text.size());
+  int need = WideCharToMultiByte(CP_ACP, flags, src, n, nullptr, 0, nullptr, nullptr);
+  if (need <= 0) throw std::runtime_error("code page conversion failed");
+  out.resize(static_cast<size_t>(need));
+  WideCharToMultiByte(CP_ACP, flags, src, n, out.data(), need, nullptr, nullptr);
+  return out;
+}
+
+std::u16string ThousandSeparator() {
+  wchar_t buf[8] = {};
+  int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, buf, 8);
+  if (n <= 1) return {};
+  return std::u16string(reinterpret_cast<const char16_t*>(buf), static_cast<size_t>(n - 1));
+}
+
+bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, std::string& bytes) {
+  bytes.clear();
+  FileHandle file(CreateFileW(Wide(fileName), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.Valid()) return false;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0) return false;
+  if (maxSize > 0 && size.QuadPart > maxSize) return false;
+  if (static_cast<uint64_t>(size.QuadPart) >= static_cast<uint64_t>(bytes.max_size())) return false;
+  try {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Another process may write the file meanwhile: keep what was there.
+  size_t got = 0;
+  while (got < bytes.size()) {
+    size_t left = bytes.size() - got;
+    DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD read = 0;
+    if (!ReadFile(file.h, &bytes[got], chunk, &read, nullptr)) {
+      bytes.clear();
+      return false;
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  bytes.resize(got);
+  return true;
+}
+
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+  const std::u16string folder = FolderOf(fileName);
+  // A short name in the target's folder, so that the final rename stays on
+  // one volume and is atomic.
+  static unsigned counter = 0;
+  std::u16string temp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 32 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    unsigned tag = (GetCurrentProcessId() * 2654435761u) ^ static_cast<unsigned>(GetTickCount64()) ^ (++counter * 40503u);
+    wchar_t name[32];
+    wsprintfW(name, L"~qv%08X.tmp", tag);
+    temp = folder + reinterpret_cast<const char16_t*>(name);
+    h = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD err = GetLastError();
+      if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return false;
+    }
+  }
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FileHandle file(h);
+  bool ok = WriteAll(file.h, bytes) && FlushFileBuffers(file.h);
+  ok = file.Close() && ok;
+  // One rename: either the new content is in place or the old file is untouched.
+  ok = ok && MoveFileExW(Wide(temp), Wide(fileName), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileW(Wide(temp));
+  return ok;
+}
 
 } // namespace quorvel::platform

@@ -1,9 +1,196 @@
 // Native stand-in for the platform interface of the model, for sanitizer and
-// fuzz builds: behaves like a Western Windows system (code page 1252).
+// fuzz builds: behaves like a Western Windows system (code page 1252, the
+// thousands separator ","); tests may change both through PlatformNative.h.
 #include "model/Platform.h"
+#include "tests/native/PlatformNative.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel::platform {
 
-unsigned AnsiCodePage() { return 1252; }
+namespace {
+
+unsigned gCodePage = 1252;
+std::u16string gThousandSeparator = u",";
+
+// Code page 1252 at 0x80..0x9F; the five bytes it leaves open map to the
+// control characters of the same value, as on Windows.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Strict UTF-8 decoding; a malformed sequence gives U+FFFD, as Windows does.
+std::u16string Utf8Decode(std::string_view s) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    char32_t c = 0xFFFD;
+    size_t len = 1;
+    auto cont = [&](size_t k) { return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
+    if (b < 0x80) {
+      c = b;
+    } else if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
+      c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F);
+      len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {
+      char32_t v = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+      if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) c = v, len = 3;
+    } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      char32_t v = ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+      if (v >= 0x10000 && v <= 0x10FFFF) c = v, len = 4;
+    }
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string NarrowName(const std::u16string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char32_t c = name[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (name[++i] - 0xDC00);
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+} // namespace
+
+namespace native {
+void SetAnsiCodePage(unsigned codePage) { gCodePage = codePage; }
+void SetThousandSeparator(const std::u16string& separator) { gThousandSeparator = separator; }
+} // namespace native
+
+unsigned AnsiCodePage() { return gCodePage; }
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  if (gCodePage == 65001) return Utf8Decode(bytes);
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    unsigned char b = static_cast<unsigned char>(ch);
+    out += (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+  }
+  return out;
+}
+
+std::string Utf16ToAnsi(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  if (gCodePage == 65001) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+      else if (c >= 0xD800 && c <= 0xDFFF)
+        c = 0xFFFD;
+      AppendUtf8(out, c);
+    }
+    return out;
+  }
+  for (char16_t c : text) {
+    char mapped = '?';
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      mapped = static_cast<char>(c);
+    } else {
+      for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == c) mapped = static_cast<char>(0x80 + k);
+    }
+    out += mapped;
+  }
+  return out;
+}
+
+std::u16string ThousandSeparator() { return gThousandSeparator; }
+
+bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, std::string& bytes) {
+  bytes.clear();
+  int fd = ::open(NarrowName(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = false;
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(maxSize > 0 && st.st_size > maxSize)) {
+    try {
+      bytes.resize(static_cast<size_t>(st.st_size));
+      size_t got = 0;
+      ok = true;
+      while (got < bytes.size()) {
+        ssize_t n = ::read(fd, &bytes[got], bytes.size() - got);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+      }
+      bytes.resize(ok ? got : 0);
+    } catch (const std::bad_alloc&) {
+      bytes.clear();
+      ok = false;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+  const std::string target = NarrowName(fileName);
+  size_t cut = target.find_last_of('/');
+  std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+  static unsigned counter = 0;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 32 && fd < 0; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "~qv%08X.tmp", (unsigned(::getpid()) * 2654435761u) ^ (++counter * 40503u));
+    temp = folder + name;
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
 
 } // namespace quorvel::platform

@@ -1,0 +1,188 @@
+#include "model/TextEncoding.h"
+
+#include "model/Platform.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace quorvel {
+
+namespace {
+
+inline unsigned char Byte(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
+
+// Continuation bytes needed after a lead byte by its top bits; -1 for a byte
+// that cannot lead.
+inline int TrailCount(unsigned char b) {
+  if (b < 0x80) return 0;
+  if ((b & 0xE0) == 0xC0) return 1;
+  if ((b & 0xF0) == 0xE0) return 2;
+  if ((b & 0xF8) == 0xF0) return 3;
+  return -1;
+}
+
+inline void AppendCodePoint(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    char b[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(b, 2);
+  } else if (c < 0x10000) {
+    char b[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(b, 3);
+  } else {
+    char b[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                 static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(b, 4);
+  }
+}
+
+// Code units (already in host order) to UTF-8; pairs join, lone surrogates give "?".
+template <typename UnitAt>
+void AppendUnitsAsUtf8(std::string& out, size_t count, UnitAt unitAt) {
+  for (size_t i = 0; i < count; ++i) {
+    char32_t c = unitAt(i);
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      char32_t low = i + 1 < count ? unitAt(i + 1) : 0;
+      if (c <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      } else {
+        c = '?';
+      }
+    }
+    AppendCodePoint(out, c);
+  }
+}
+
+} // namespace
+
+std::u16string EncodingName(TTextEncoding encoding) {
+  switch (encoding) {
+    case teAnsi: return u"ANSI";
+    case teUtf8: return u"UTF-8";
+    case teUtf16LE: return u"UTF-16LE";
+    case teUtf16BE: return u"UTF-16BE";
+  }
+  return {};
+}
+
+size_t Utf8MarkLength(std::string_view bytes) {
+  return bytes.size() >= 3 && Byte(bytes, 0) == 0xEF && Byte(bytes, 1) == 0xBB && Byte(bytes, 2) == 0xBF ? 3 : 0;
+}
+
+TTextEncoding DetectTextEncoding(std::string_view bytes) {
+  const size_t n = bytes.size();
+  if (Utf8MarkLength(bytes) == 3) return teUtf8;
+  if (n >= 2) {
+    unsigned char b0 = Byte(bytes, 0), b1 = Byte(bytes, 1);
+    if (b0 == 0xFF && b1 == 0xFE) return teUtf16LE;
+    if (b0 == 0xFE && b1 == 0xFF) return teUtf16BE;
+    if (b0 == 0x00 && (b1 == '[' || b1 == '{')) return teUtf16BE;
+    if (b1 == 0x00 && (b0 == '[' || b0 == '{')) return teUtf16LE;
+  }
+  return IsValidUtf8(bytes) ? teUtf8 : teAnsi;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    // Runs of ASCII are by far the most common; skip them eight at a time.
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    int trail = TrailCount(Byte(bytes, i));
+    if (trail < 0) return false;
+    if (static_cast<size_t>(trail) >= n - i) return false;  // cut at the end
+    for (int k = 1; k <= trail; ++k)
+      if ((Byte(bytes, i + k) & 0xC0) != 0x80) return false;
+    i += 1 + trail;
+  }
+  return true;
+}
+
+std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding) {
+  switch (encoding) {
+    case teUtf8:
+      return std::string(bytes.substr(Utf8MarkLength(bytes)));
+    case teAnsi:
+      return Utf16ToUtf8(platform::AnsiToUtf16(bytes));
+    case teUtf16LE:
+    case teUtf16BE: {
+      if (bytes.size() >= 2 && ((Byte(bytes, 0) == 0xFF && Byte(bytes, 1) == 0xFE) ||
+                                (Byte(bytes, 0) == 0xFE && Byte(bytes, 1) == 0xFF)))
+        bytes.remove_prefix(2);
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+      const size_t units = bytes.size() / 2;
+      std::string out;
+      out.reserve(units + units / 2);
+      if (encoding == teUtf16LE)
+        AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t(p[2 * i] | (p[2 * i + 1] << 8)); });
+      else
+        AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t((p[2 * i] << 8) | p[2 * i + 1]); });
+      return out;
+    }
+  }
+  return {};
+}
+
+void AppendUtf8AsUtf16(std::u16string& out, std::string_view s) {
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    unsigned char b = Byte(s, i);
+    if (b < 0x80) {
+      out += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    int trail = TrailCount(b);
+    if (trail < 0) {
+      out += u'?';
+      ++i;
+      continue;
+    }
+    int have = 0;
+    while (have < trail && i + 1 + have < n && (Byte(s, i + 1 + have) & 0xC0) == 0x80) ++have;
+    if (have < trail) {  // cut or broken: the lead and the continuation bytes seen so far
+      out += u'?';
+      i += 1 + have;
+      continue;
+    }
+    char32_t c = b & (0x7F >> (trail + 1));
+    for (int k = 1; k <= trail; ++k) c = (c << 6) | (Byte(s, i + k) & 0x3F);
+    static const char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    i += 1 + trail;
+    if (c < kMin[trail] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out += u'?';
+    } else if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  AppendUtf8AsUtf16(out, utf8);
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size() + utf16.size() / 2);
+  const char16_t* p = utf16.data();
+  AppendUnitsAsUtf8(out, utf16.size(), [p](size_t i) { return char32_t(p[i]); });
+  return out;
+}
+
+} // namespace quorvel

@@ -1,0 +1,40 @@
+// How a file's bytes are encoded, and their decoding to UTF-8; the UTF-8 <->
+// UTF-16 conversions used wherever node texts meet the Windows controls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+enum TTextEncoding { teAnsi = 0, teUtf8 = 1, teUtf16LE = 2, teUtf16BE = 3 };
+
+// "ANSI", "UTF-8", "UTF-16LE", "UTF-16BE": the only form in which an
+// encoding leaves the loader.
+std::u16string EncodingName(TTextEncoding encoding);
+
+// The first of the byte-order-mark, bracket and UTF-8 rules that applies;
+// an empty text is UTF-8.
+TTextEncoding DetectTextEncoding(std::string_view bytes);
+
+// Structural test only: lead bytes and their continuation bytes. Overlong
+// forms, encoded surrogates and code points above U+10FFFF pass.
+bool IsValidUtf8(std::string_view bytes);
+
+// UTF-8 without a byte-order mark; UTF-8 input is not checked further. ANSI
+// goes through the system's code page. A lone surrogate in UTF-16 becomes "?".
+std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding);
+
+// The length of a leading UTF-8 byte-order mark: 3 or 0.
+size_t Utf8MarkLength(std::string_view bytes);
+
+// UTF-8 to UTF-16; each malformed sequence (a bad lead or continuation byte,
+// a cut sequence, an overlong form, an encoded surrogate, a code point above
+// U+10FFFF) becomes one "?".
+std::u16string Utf8ToUtf16(std::string_view utf8);
+void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
+
+// UTF-16 to UTF-8; a lone surrogate becomes "?".
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+} // namespace quorvel
