@@ -55,24 +55,30 @@ protected:
 
 // A text kept in its node's own allocation when the node is made, so that a
 // parsed string or float costs one allocation; a longer text set later moves to
-// the heap.
+// the heap. The owner allocates the inline bytes right behind itself.
 class TNodeText {
 public:
-  TNodeText(char* inlineBuffer, size_t inlineCapacity) : FData(inlineBuffer), FInline(inlineBuffer), FCapacity(inlineCapacity) {}
+  TNodeText(char* inlineBuffer, size_t inlineCapacity)
+      : FData(inlineBuffer), FCapacity(static_cast<uint32_t>(inlineCapacity)) {}
   TNodeText(const TNodeText&) = delete;
   TNodeText& operator=(const TNodeText&) = delete;
   ~TNodeText() {
-    if (FData != FInline) delete[] FData;
+    if (FOnHeap) delete[] FData;
   }
   std::string_view View() const { return {FData, FLength}; }
-  void Assign(std::string_view text);  // strong guarantee
+  void Assign(std::string_view text);  // strong guarantee; longer than 4 GB throws
   void Clear() { FLength = 0; }
 
 private:
   char* FData;
-  char* FInline;
-  size_t FCapacity;
-  size_t FLength = 0;
+  uint32_t FLength = 0;
+  uint32_t FCapacity : 31;
+  uint32_t FOnHeap : 1 = 0;
+};
+
+// Placement tag for nodes that carry their text's bytes behind them.
+struct TNodeTail {
+  size_t Bytes;
 };
 
 // A dynamically typed value, for TJsonFloatNode::SetVariantValue.

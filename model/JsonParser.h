@@ -44,6 +44,7 @@ private:
   struct TOpen {
     size_t FirstValue;
     size_t FirstName;
+    size_t FirstNameByte;
   };
   std::vector<TOpen> FOpen;
   std::vector<TJsonNode*> FValues;  // owned: the values of the open containers

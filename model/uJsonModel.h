@@ -20,11 +20,11 @@ extern std::string PendingNumberText;
 // set from text). Only SetTextValue keeps a text; every other setter drops it.
 class TSourceFloatNumber final : public TJsonFloatNode {
 public:
-  // Made through Make (the text lives in the node's own allocation).
-  static TSourceFloatNumber* Make(double value, std::string_view text);
-  static void* operator new(size_t size, size_t textCapacity);
+  // A node with room for a text of textCapacity bytes in its own allocation.
+  static TSourceFloatNumber* Create(double value, size_t textCapacity);
+  static void* operator new(size_t size, TNodeTail tail);
   static void operator delete(void* memory);
-  static void operator delete(void* memory, size_t textCapacity);
+  static void operator delete(void* memory, TNodeTail tail);
 
   void AdoptPendingText() override;
   void SetInt64Value(int64_t value) override;

@@ -1,0 +1,433 @@
+// The reader's grammar in one pass, without recursion: an explicit stack of
+// open containers, bounded by JsonNestingLimit.
+#include "model/JsonReader.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace quorvel {
+
+namespace {
+
+inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool IsIdentStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+inline bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || IsDigit(c); }
+
+// Bytes that stop the plain scan of a string: quotes, backslash, zero and
+// (when repairing) every byte of 0x80 and above.
+struct TStringStops {
+  bool Repair[256] = {};
+  bool Keep[256] = {};
+  constexpr TStringStops() {
+    for (int c = 0; c < 256; ++c) {
+      bool stop = c == '"' || c == '\'' || c == '\\' || c == 0;
+      Keep[c] = stop;
+      Repair[c] = stop || c >= 0x80;
+    }
+  }
+};
+constexpr TStringStops kStops;
+
+// Measures the UTF-8 sequence at p: its length, and whether it is well formed
+// (no bad lead or continuation byte, no cut, overlong form, surrogate or code
+// point above U+10FFFF). A malformed sequence spans the lead byte and the
+// continuation bytes that follow it, up to the length the lead announces.
+size_t Utf8Sequence(const unsigned char* p, const unsigned char* end, bool& valid) {
+  unsigned char lead = p[0];
+  valid = false;
+  if (lead < 0x80) {
+    valid = true;
+    return 1;
+  }
+  if (lead < 0xC0 || lead >= 0xF8) return 1;
+  size_t need = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+  uint32_t code = lead & (0x3Fu >> need);
+  size_t i = 1;
+  for (; i <= need && p + i < end && (p[i] & 0xC0) == 0x80; ++i) code = (code << 6) | (p[i] & 0x3Fu);
+  if (i <= need) return i;
+  static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  valid = code >= kLeast[need] && (code < 0xD800 || code > 0xDFFF) && code <= 0x10FFFF;
+  return need + 1;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Four hex digits at p, or -1.
+int32_t ReadHex4(const char* p, const char* end) {
+  if (end - p < 4) return -1;
+  int32_t value = 0;
+  for (int i = 0; i < 4; ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    int digit = IsDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// The end of the number token at p, or null: an optional "-"; digits, or a
+// "." and digits; after digits an optional "." followed by digits or directly
+// by the exponent; an optional exponent with an optional sign and digits.
+const char* ScanNumber(const char* p, const char* end) {
+  auto digit = [&](const char* at) { return at < end && IsDigit(static_cast<unsigned char>(*at)); };
+  if (p < end && *p == '-') ++p;
+  if (digit(p)) {
+    while (digit(p)) ++p;
+    if (p < end && *p == '.') {
+      ++p;
+      if (digit(p)) {
+        while (digit(p)) ++p;
+      } else if (!(p < end && (*p == 'e' || *p == 'E'))) {
+        return nullptr;
+      }
+    }
+  } else if (p < end && *p == '.') {
+    ++p;
+    if (!digit(p)) return nullptr;
+    while (digit(p)) ++p;
+  } else {
+    return nullptr;
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (!digit(p)) return nullptr;
+    while (digit(p)) ++p;
+  }
+  return p;
+}
+
+bool EqualsFolded(std::string_view text, const char* lower) {
+  size_t n = std::strlen(lower);
+  if (text.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+enum class TLiteral { None, True, False, Null };
+
+TLiteral LiteralOf(std::string_view identifier) {
+  if (EqualsFolded(identifier, "true")) return TLiteral::True;
+  if (EqualsFolded(identifier, "false")) return TLiteral::False;
+  if (EqualsFolded(identifier, "null")) return TLiteral::Null;
+  return TLiteral::None;
+}
+
+} // namespace
+
+bool IsJsonNumberToken(std::string_view text) {
+  const char* end = text.data() + text.size();
+  return !text.empty() && ScanNumber(text.data(), end) == end;
+}
+
+double JsonTokenToDouble(std::string_view token) {
+  double value = 0;
+  const char* begin = token.data();
+  const char* end = begin + token.size();
+  auto result = std::from_chars(begin, end, value);
+  if (result.ec != std::errc::result_out_of_range) return value;
+  // Beyond the double range: the decimal exponent of the first significant
+  // digit tells overflow (infinity) from underflow (zero).
+  bool negative = begin < end && *begin == '-';
+  const char* p = begin + (negative ? 1 : 0);
+  int64_t intDigits = 0, leadingZeros = 0;
+  bool significant = false;
+  for (; p < end && IsDigit(static_cast<unsigned char>(*p)); ++p) {
+    if (*p != '0') significant = true;
+    if (significant) ++intDigits;
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && IsDigit(static_cast<unsigned char>(*p)); ++p) {
+      if (*p != '0') significant = true;
+      if (!significant && intDigits == 0) ++leadingZeros;
+    }
+  }
+  int64_t exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool minus = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    for (; p < end; ++p) exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), 1000000000);
+    if (minus) exponent = -exponent;
+  }
+  int64_t magnitude = (intDigits > 0 ? intDigits - 1 : -(leadingZeros + 1)) + exponent;
+  double result0 = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -result0 : result0;
+}
+
+TJsonReader::TJsonReader(unsigned ansiCodePage) : FRepairUtf8(ansiCodePage != 65001) {}
+
+bool TJsonReader::Read(std::string_view text) {
+  FPos = text.data();
+  FEnd = FPos + text.size();
+  try {
+    return ReadValues();
+  } catch (...) {
+    return false;  // a callback refused (duplicate member, out of memory)
+  }
+}
+
+// Blanks and comments; false on a lone "/" or an unclosed comment.
+bool TJsonReader::SkipBlanks() {
+  while (FPos < FEnd) {
+    char c = *FPos;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++FPos;
+    } else if (c == '/') {
+      char next = FPos + 1 < FEnd ? FPos[1] : 0;
+      if (next == '*') {
+        const char* p = FPos + 2;
+        while (true) {
+          if (p >= FEnd || *p == 0) return false;
+          if (*p == '*' && p + 1 < FEnd && p[1] == '/') break;
+          ++p;
+        }
+        FPos = p + 2;
+      } else if (next == '/') {
+        FPos += 2;
+        while (FPos < FEnd && *FPos != '\n' && *FPos != '\r' && *FPos != 0) ++FPos;
+      } else {
+        return false;
+      }
+    } else {
+      return true;
+    }
+  }
+  return true;
+}
+
+bool TJsonReader::ReadIdentifier(std::string_view& out) {
+  const char* start = FPos;
+  while (FPos < FEnd && IsIdentChar(static_cast<unsigned char>(*FPos))) ++FPos;
+  out = std::string_view(start, static_cast<size_t>(FPos - start));
+  return true;
+}
+
+// The string at FPos (on its opening quote). The value is a view into the
+// text when it needs no change, else into FBuffer.
+bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
+  const bool repair = FRepairUtf8 && !isName;
+  const bool* stops = repair ? kStops.Repair : kStops.Keep;
+  const auto* end = reinterpret_cast<const unsigned char*>(FEnd);
+  const auto* start = reinterpret_cast<const unsigned char*>(FPos + 1);
+  const auto* p = start;
+  bool valid = true;
+  // Plain scan: no copy while the text can be used as it is.
+  while (true) {
+    while (p < end && !stops[*p]) ++p;
+    if (p == end || *p == 0) return false;
+    if (*p == static_cast<unsigned char>(quote)) {
+      out = std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
+      FPos = reinterpret_cast<const char*>(p + 1);
+      return true;
+    }
+    if (*p == '"' || *p == '\'') {
+      ++p;  // the other quote
+      continue;
+    }
+    if (*p == '\\') break;
+    size_t length = Utf8Sequence(p, end, valid);
+    if (!valid) break;
+    p += length;
+  }
+  FBuffer.assign(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p));
+  while (true) {
+    const auto* run = p;
+    while (p < end && !stops[*p]) ++p;
+    FBuffer.append(reinterpret_cast<const char*>(run), reinterpret_cast<const char*>(p));
+    if (p == end || *p == 0) return false;
+    unsigned char c = *p;
+    if (c == static_cast<unsigned char>(quote)) {
+      out = FBuffer;
+      FPos = reinterpret_cast<const char*>(p + 1);
+      return true;
+    }
+    if (c == '"' || c == '\'') {
+      FBuffer += static_cast<char>(c);
+      ++p;
+    } else if (c == '\\') {
+      if (++p == end) return false;
+      switch (*p++) {
+        case '"': FBuffer += '"'; break;
+        case '\'': FBuffer += '\''; break;
+        case '/': FBuffer += '/'; break;
+        case '\\': FBuffer += '\\'; break;
+        case 'b': FBuffer += '\b'; break;
+        case 'f': FBuffer += '\f'; break;
+        case 'n': FBuffer += '\n'; break;
+        case 'r': FBuffer += '\r'; break;
+        case 't': FBuffer += '\t'; break;
+        case 'u': {
+          const char* hex = reinterpret_cast<const char*>(p);
+          int32_t unit = ReadHex4(hex, FEnd);
+          if (unit < 0) return false;
+          p += 4;
+          if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+            int32_t low = ReadHex4(reinterpret_cast<const char*>(p + 2), FEnd);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+              AppendUtf8(FBuffer, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00));
+              p += 6;
+              break;
+            }
+          }
+          if (unit >= 0xD800 && unit <= 0xDFFF) FBuffer += '?';  // a lone surrogate
+          else AppendUtf8(FBuffer, static_cast<uint32_t>(unit));
+          break;
+        }
+        default: return false;
+      }
+    } else {
+      size_t length = Utf8Sequence(p, end, valid);
+      if (valid) FBuffer.append(reinterpret_cast<const char*>(p), length);
+      else FBuffer += '?';
+      p += length;
+    }
+  }
+}
+
+bool TJsonReader::ReadNumber() {
+  const char* start = FPos;
+  const char* p = ScanNumber(start, FEnd);
+  if (!p) return false;
+  char next = p < FEnd ? *p : 0;
+  if (!(next == 0 || next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == ',' || next == ']' ||
+        next == '}'))
+    return false;
+  FPos = p;
+  std::string_view text(start, static_cast<size_t>(p - start));
+  if (*start == '.') {
+    FNumberText.assign(1, '0');
+    FNumberText.append(text);
+    text = FNumberText;
+  }
+  OnNumberText(text);
+  if (text.size() >= 256) return false;
+
+  // Digits only, with or without "-": an integer when it fits 64 bits.
+  bool negative = text[0] == '-';
+  uint64_t magnitude = 0;
+  bool integer = true;
+  for (size_t i = negative ? 1 : 0; i < text.size() && integer; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned digit = static_cast<unsigned>(c - '0');
+    if (!IsDigit(c) || magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) integer = false;
+    else magnitude = magnitude * 10 + digit;
+  }
+  if (integer && !negative) {
+    if (magnitude > 9223372036854775807u) OnUInt64(magnitude);
+    else if (magnitude > 2147483647u) OnInt64(static_cast<int64_t>(magnitude));
+    else OnInteger(static_cast<int32_t>(magnitude));
+  } else if (integer && magnitude <= 9223372036854775808u) {
+    if (magnitude > 2147483647u) OnInt64(static_cast<int64_t>(0 - magnitude));
+    else OnInteger(static_cast<int32_t>(-static_cast<int64_t>(magnitude)));
+  } else {
+    OnFloat(JsonTokenToDouble(text));
+  }
+  return true;
+}
+
+bool TJsonReader::ReadValues() {
+  enum class TState { Value, AfterValue, MemberName };
+  int32_t depth = 0;
+  TState state = TState::Value;
+  std::string_view text;
+  while (true) {
+    if (state == TState::AfterValue && depth == 0) return true;  // the rest is not looked at
+    if (!SkipBlanks()) return false;
+    unsigned char c = FPos < FEnd ? static_cast<unsigned char>(*FPos) : 0;
+    switch (state) {
+      case TState::Value:
+        if (c == '{' || c == '[') {
+          if (depth == JsonNestingLimit) return false;
+          ++FPos;
+          bool object = c == '{';
+          FInObject[depth++] = object;
+          if (object) OnBeginObject();
+          else OnBeginArray();
+          if (!SkipBlanks()) return false;
+          char close = object ? '}' : ']';
+          if (FPos < FEnd && *FPos == close) {
+            ++FPos;
+            --depth;
+            if (object) OnEndObject();
+            else OnEndArray();
+            state = TState::AfterValue;
+          } else {
+            state = object ? TState::MemberName : TState::Value;
+          }
+        } else if (c == '"' || c == '\'') {
+          if (!ReadString(static_cast<char>(c), false, text)) return false;
+          OnString(text);
+          state = TState::AfterValue;
+        } else if (c == '-' || c == '.' || IsDigit(c)) {
+          if (!ReadNumber()) return false;
+          state = TState::AfterValue;
+        } else if (IsIdentStart(c)) {
+          ReadIdentifier(text);
+          switch (LiteralOf(text)) {
+            case TLiteral::True: OnBoolean(true); break;
+            case TLiteral::False: OnBoolean(false); break;
+            case TLiteral::Null: OnNull(); break;
+            default: return false;
+          }
+          state = TState::AfterValue;
+        } else {
+          return false;
+        }
+        break;
+
+      case TState::AfterValue:
+        if (c == ',') {
+          ++FPos;
+          state = FInObject[depth - 1] ? TState::MemberName : TState::Value;
+        } else if (c == (FInObject[depth - 1] ? '}' : ']')) {
+          ++FPos;
+          --depth;
+          if (FInObject[depth]) OnEndObject();
+          else OnEndArray();
+        } else {
+          return false;
+        }
+        break;
+
+      case TState::MemberName:
+        if (c == '"' || c == '\'') {
+          if (!ReadString(static_cast<char>(c), true, text)) return false;
+        } else if (IsIdentStart(c)) {
+          ReadIdentifier(text);
+          if (LiteralOf(text) != TLiteral::None) return false;
+        } else {
+          return false;
+        }
+        OnMemberName(text);
+        if (!SkipBlanks()) return false;
+        if (!(FPos < FEnd && *FPos == ':')) return false;
+        ++FPos;
+        state = TState::Value;
+        break;
+    }
+  }
+}
+
+} // namespace quorvel

@@ -1,0 +1,307 @@
+// The reader's grammar, number kinds, string repair and limits, through the
+// parse entry of the document model.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "model/JsonNode.h"
+#include "model/uJsonModel.h"
+
+namespace quorvel {
+namespace {
+
+[[maybe_unused]] const bool kModelReady = (JsonModelInit(), true);
+
+// A tree as text that shows number kinds: i32:7, i64:..., u64:..., f:1.50.
+std::string Describe(const TJsonNode* node) {
+  switch (Kind(node)) {
+    case jkNull: return "null";
+    case jkBoolean: return BooleanValue(node) ? "true" : "false";
+    case jkString: return JsonText(node);
+    case jkNumber: {
+      static const char* const kPrefix[] = {"?:", "i32:", "i64:", "u64:", "f:"};
+      return kPrefix[NumberKind(node)] + NumberText(node);
+    }
+    case jkArray: {
+      std::string text = "[";
+      for (int32_t i = 0; i < Count(node); ++i) text += (i ? "," : "") + Describe(Item(node, i));
+      return text + "]";
+    }
+    case jkObject: {
+      std::string text = "{";
+      for (int32_t i = 0; i < Count(node); ++i)
+        text += (i ? "," : "") + std::string(MemberName(node, i)) + ":" + Describe(Item(node, i));
+      return text + "}";
+    }
+    default: return "none";
+  }
+}
+
+// The tree's description, or "FAIL".
+std::string Parse(std::string_view text, unsigned codePage = 1252) {
+  TJsonNode* root = reinterpret_cast<TJsonNode*>(1);
+  bool ok = ParseJsonText(text, root, codePage);
+  EXPECT_EQ(ok, root != nullptr);
+  std::string description = ok ? Describe(root) : "FAIL";
+  FreeNode(root);
+  EXPECT_TRUE(PendingNumberText.empty());
+  return description;
+}
+
+struct TCase {
+  std::string_view text;
+  const char* expected;
+};
+
+TEST(JsonReader, GrammarAndNumberKinds) {
+  using namespace std::string_view_literals;
+  const TCase cases[] = {
+      // Numbers and their kinds.
+      {"007", "i32:7"},
+      {"1.50", "f:1.50"},
+      {"-0", "i32:0"},
+      {"-0.0", "f:-0.0"},
+      {"2147483647", "i32:2147483647"},
+      {"2147483648", "i64:2147483648"},
+      {"-2147483647", "i32:-2147483647"},
+      {"-2147483648", "i64:-2147483648"},
+      {"9223372036854775807", "i64:9223372036854775807"},
+      {"9223372036854775808", "u64:9223372036854775808"},
+      {"-9223372036854775808", "i64:-9223372036854775808"},
+      {"-9223372036854775809", "f:-9223372036854775809"},
+      {"18446744073709551615", "u64:18446744073709551615"},
+      {"18446744073709551616", "f:18446744073709551616"},
+      {"000000000000000000000000000001", "i32:1"},
+      {".5", "f:0.5"},
+      {"-.5", "f:-.5"},
+      {"1.e5", "f:1.e5"},
+      {"1e3", "f:1e3"},
+      {"1.0", "f:1.0"},
+      {"2E+2", "f:2E+2"},
+      {"2e-2", "f:2e-2"},
+      {"1E400", "f:1E400"},
+      {"1.", "FAIL"},
+      {"1.E", "FAIL"},
+      {"+1", "FAIL"},
+      {"-", "FAIL"},
+      {"-x", "FAIL"},
+      {".", "FAIL"},
+      {".e", "FAIL"},
+      {".e5", "FAIL"},
+      {"1e", "FAIL"},
+      {"1e+", "FAIL"},
+      {"1x", "FAIL"},
+      {"1:", "FAIL"},
+      {"1/", "FAIL"},
+      {"[1/*c*/]", "FAIL"},
+      {"[1 /*c*/]", "[i32:1]"},
+      {"[1,-2,3.5]", "[i32:1,i32:-2,f:3.5]"},
+      // Arrays and objects.
+      {"[1,2,]", "FAIL"},
+      {"{\"a\":1,}", "FAIL"},
+      {"{\"a\":1,\"a\":2}", "FAIL"},
+      {"{\"a\":1,\"b\":{\"a\":2}}", "{a:i32:1,b:{a:i32:2}}"},
+      {"[]", "[]"},
+      {"{}", "{}"},
+      {"[,1]", "FAIL"},
+      {"[1,,2]", "FAIL"},
+      {"[1 2]", "FAIL"},
+      {"[1,:]", "FAIL"},
+      {"[:]", "FAIL"},
+      {"[}", "FAIL"},
+      {"{]", "FAIL"},
+      {"{\"a\" 1}", "FAIL"},
+      {"{\"a\":}", "FAIL"},
+      {"{\"a\":1 \"b\":2}", "FAIL"},
+      {"{1:2}", "FAIL"},
+      {"{,}", "FAIL"},
+      {"[1", "FAIL"},
+      {"{\"a\":1", "FAIL"},
+      // One value, then stop.
+      {"[1] garbage", "[i32:1]"},
+      {"{} {}", "{}"},
+      {"1 x", "i32:1"},
+      {"[1] /* not closed", "[i32:1]"},
+      {"\"a\"x", "\"a\""},
+      {"true1", "FAIL"},
+      // Empty texts, blanks and comments.
+      {"", "FAIL"},
+      {"  \t\r\n ", "FAIL"},
+      {"/* c */", "FAIL"},
+      {"// c", "FAIL"},
+      {"/* c", "FAIL"},
+      {"/ 1", "FAIL"},
+      {"/*\n*/ // line\n [ /**/ 1 // end\n ]", "[i32:1]"},
+      {"5 // c", "i32:5"},
+      {"\f1", "FAIL"},
+      {"\xEF\xBB\xBF[1]", "FAIL"},
+      {"\xC3\xA9", "FAIL"},
+      // A zero byte ends the text.
+      {"[1]\0garbage"sv, "[i32:1]"},
+      {"[1\0]"sv, "FAIL"},
+      {"\0"sv, "FAIL"},
+      {"\"a\0b\""sv, "FAIL"},
+      {"/* \0 */ 1"sv, "FAIL"},
+      // Literals and identifiers.
+      {"\"x\"", "\"x\""},
+      {"{a_1: 'x'}", "{a_1:\"x\"}"},
+      {"[TRUE, Null, false]", "[true,null,false]"},
+      {"[fAlSe,nULL]", "[false,null]"},
+      {"[truex]", "FAIL"},
+      {"[null_1]", "FAIL"},
+      {"[undefined]", "FAIL"},
+      {"{truex: 1}", "{truex:i32:1}"},
+      {"{_true: 1, name: 2, N9: 3}", "{_true:i32:1,name:i32:2,N9:i32:3}"},
+      {"{true: 1}", "FAIL"},
+      {"{Null: 1}", "FAIL"},
+      {"{$a: 1}", "FAIL"},
+      {"{'': 1}", "{:i32:1}"},
+      // Strings: quotes, escapes, \u and surrogates.
+      {"'it\"s'", "\"it\\\"s\""},
+      {"\"it's\"", "\"it's\""},
+      {"\"\\\"\\'\\/\\\\\\b\\f\\n\\r\\t\"", "\"\\\"'/\\\\\\b\\f\\n\\r\\t\""},
+      {"[\"\\u00e9\\u4e2d\"]", "[\"\xC3\xA9\xE4\xB8\xAD\"]"},
+      {"[\"\\u00E9\"]", "[\"\xC3\xA9\"]"},
+      {"[\"\\ud83d\\ude00\"]", "[\"\xF0\x9F\x98\x80\"]"},
+      {"\"\\u0041\\u0000\"", "\"A\\u0000\""},
+      {"\"\\u12\"", "FAIL"},
+      {"\"\\u12g4\"", "FAIL"},
+      {"\"\\x41\"", "FAIL"},
+      {"\"\\U0041\"", "FAIL"},
+      {"\"abc", "FAIL"},
+      {"'abc\"", "FAIL"},
+      {"\"\\", "FAIL"},
+      {"\"a\tb\r\nc\x01\"", "\"a\\tb\\r\\nc\\u0001\""},
+      // Lone surrogates become "?".
+      {"\"\\ud800\"", "\"?\""},
+      {"\"\\udc00x\"", "\"?x\""},
+      {"\"\\ud83d\\u0041\"", "\"?A\""},
+      {"\"\\ud83d\\ud83d\\ude00\"", "\"?\xF0\x9F\x98\x80\""},
+      {"\"\\ud83d\"", "\"?\""},
+      {"{\"\\ud800\": 1}", "{?:i32:1}"},
+      // String values are repaired to UTF-8; member names are not.
+      {"\"\xC3\x28\"", "\"?(\""},
+      {"\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\"", "\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\""},
+      {"\"\xC0\x80x\"", "\"?x\""},
+      {"\"\xE0\x80\x80\"", "\"?\""},
+      {"\"\xED\xA0\x80\"", "\"?\""},
+      {"\"\xF4\x90\x80\x80\"", "\"?\""},
+      {"\"\xE2\x82x\"", "\"?x\""},
+      {"\"\x80\x80\"", "\"??\""},
+      {"\"\xF8\x88\"", "\"??\""},
+      {"\"\xE2\x82\"", "\"?\""},
+      {"\"\\n\xC3\x28\"", "\"\\n?(\""},
+      {"{\"\xC3\x28\": \"\xC3\x28\"}", "{\xC3\x28:\"?(\"}"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Parse(c.text), c.expected) << "text: " << c.text;
+}
+
+TEST(JsonReader, Utf8CodePageKeepsStringBytes) {
+  EXPECT_EQ(Parse("\"\xC3\x28\"", 65001), "\"\xC3\x28\"");
+  EXPECT_EQ(Parse("[\"\xE2\x82\", \"\\ud800\"]", 65001), "[\"\xE2\x82\",\"?\"]");
+}
+
+TEST(JsonReader, FloatNodesKeepTheirTextAndValue) {
+  TJsonNode* root = nullptr;
+  ASSERT_TRUE(ParseJsonText("[1.50, 1E400, -1E400, 1e-400, 4.9e-324, .5]", root, 1252));
+  const double expected[] = {1.5, INFINITY, -INFINITY, 0.0, 4.9e-324, 0.5};
+  const char* texts[] = {"1.50", "1E400", "-1E400", "1e-400", "4.9e-324", "0.5"};
+  for (int32_t i = 0; i < Count(root); ++i) {
+    ASSERT_TRUE(IsFloatNode(Item(root, i)));
+    EXPECT_EQ(FloatValue(Item(root, i)), expected[i]) << i;
+    EXPECT_EQ(FloatSourceText(Item(root, i)), texts[i]);
+    EXPECT_EQ(JsonText(Item(root, i)), texts[i]);
+  }
+  EXPECT_TRUE(std::signbit(FloatValue(Item(root, 3))) == false);
+  EXPECT_EQ(JsonText(root), "[1.50, 1E400, -1E400, 1e-400, 4.9e-324, 0.5]");
+  FreeNode(root);
+}
+
+TEST(JsonReader, FailedNumberLeavesNoPendingText) {
+  TJsonNode* root = nullptr;
+  std::string longNumber = "[" + std::string(300, '1') + ".5]";
+  EXPECT_FALSE(ParseJsonText(longNumber, root, 1252));
+  EXPECT_EQ(root, nullptr);
+  EXPECT_TRUE(PendingNumberText.empty());
+  TJsonNode* fresh = NewFloat(42);
+  EXPECT_EQ(FloatSourceText(fresh), "");
+  EXPECT_EQ(JsonText(fresh), "4.2000000000000000E+001");
+  FreeNode(fresh);
+
+  // 255 characters are still a number; 256 are not.
+  EXPECT_EQ(Parse("1." + std::string(253, '0')), "f:1." + std::string(253, '0'));
+  EXPECT_EQ(Parse("1." + std::string(254, '0')), "FAIL");
+  EXPECT_EQ(Parse(std::string(256, '0')), "FAIL");
+}
+
+TEST(JsonReader, MemberNamesAreCutTo255Bytes) {
+  std::string name300(300, 'n');
+  TJsonNode* root = nullptr;
+  ASSERT_TRUE(ParseJsonText("{\"" + name300 + "\": 1}", root, 1252));
+  EXPECT_EQ(MemberName(root, 0), std::string(255, 'n'));
+  EXPECT_EQ(IndexOfMember(root, name300), 0);
+  FreeNode(root);
+
+  // Names that agree in their first 255 bytes are duplicates.
+  EXPECT_EQ(Parse("{\"" + name300 + "a\": 1, \"" + name300 + "b\": 2}"), "FAIL");
+  // The cut may fall inside a character; the name keeps the bytes.
+  std::string wide;
+  for (int i = 0; i < 150; ++i) wide += "\xC3\xA9";
+  ASSERT_TRUE(ParseJsonText("{\"" + wide + "\": 1}", root, 1252));
+  EXPECT_EQ(MemberName(root, 0), wide.substr(0, 255));
+  FreeNode(root);
+}
+
+TEST(JsonReader, DeepNestingFailsWithoutOverrunningTheStack) {
+  auto nested = [](int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); };
+  EXPECT_NE(Parse(nested(JsonNestingLimit)), "FAIL");
+  EXPECT_EQ(Parse(nested(JsonNestingLimit + 1)), "FAIL");
+  EXPECT_EQ(Parse(nested(100000)), "FAIL");
+  EXPECT_EQ(Parse(std::string(100000, '[')), "FAIL");
+  std::string objects;
+  for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
+  EXPECT_EQ(Parse(objects), "FAIL");
+}
+
+TEST(JsonReader, LongStringLoads) {
+  std::string value(100000, 'x');
+  value[500] = '\t';
+  value[99999] = '\xC3';  // cut at the end: repaired
+  TJsonNode* root = nullptr;
+  ASSERT_TRUE(ParseJsonText("\"" + value + "\"", root, 1252));
+  value[99999] = '?';
+  EXPECT_EQ(StringValue(root), value);
+  FreeNode(root);
+}
+
+TEST(JsonReader, LargeObjectsAndDuplicatesStayFast) {
+  std::string text = "{";
+  for (int i = 0; i < 100000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  auto start = std::chrono::steady_clock::now();
+  TJsonNode* root = nullptr;
+  ASSERT_TRUE(ParseJsonText(text + "}", root, 1252));
+  EXPECT_EQ(Count(root), 100000);
+  EXPECT_EQ(IndexOfMember(root, "k99999"), 99999);
+  EXPECT_EQ(IndexOfMember(root, "k100000"), -1);
+  FreeNode(root);
+  EXPECT_FALSE(ParseJsonText(text + ",\"k50000\":0}", root, 1252));
+  EXPECT_EQ(root, nullptr);
+  // Quadratic member look-up would take minutes here.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST(JsonReader, ReadsAMillionElements) {
+  std::string text = "[";
+  for (int i = 0; i < 1000000; ++i) text += i ? ",1.5" : "1.5";
+  text += "]";
+  TJsonNode* root = nullptr;
+  ASSERT_TRUE(ParseJsonText(text, root, 1252));
+  EXPECT_EQ(Count(root), 1000000);
+  EXPECT_EQ(FloatSourceText(Item(root, 999999)), "1.5");
+  FreeNode(root);
+}
+
+} // namespace
+} // namespace quorvel
