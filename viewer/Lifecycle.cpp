@@ -1,12 +1,281 @@
+// How a viewer comes into being and goes away: the entries behind the
+// exports, the window class, the creation and the destruction sequence.
 #include "viewer/uViewer.h"
+
+#include <iterator>
+#include <stdexcept>
+
+#include "host/IniSettings.h"
+#include "model/JsonLoader.h"
+#include "model/JsonNode.h"
 
 namespace quorvel {
 
-// Until the viewer window exists, a request to open a file gets no window.
-HWND CreateViewer(HWND, const std::u16string&, int) { return nullptr; }
+namespace {
 
-void CloseViewer(HWND) {}
+const wchar_t kViewerClass[] = L"QuorvelQebViewer";
 
-int SearchViewerText(HWND, const std::u16string&, int) { return 0; }
+bool ViewerClassRegistered = false;
+
+// The class points into this library; a later load of the library into the
+// same process must be able to register it afresh.
+struct ViewerClassRelease {
+  ~ViewerClassRelease() {
+    if (ViewerClassRegistered) UnregisterClassW(kViewerClass, LibraryModule());
+  }
+} viewerClassRelease;
+
+HMENU ControlId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+
+WNDPROC Subclass(HWND window, WNDPROC procedure) {
+  if (!window) return nullptr;
+  return reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+}
+
+// Gives a control its own procedure back, so that it frees what it holds
+// when it is destroyed.
+void Unsubclass(HWND window, WNDPROC ours, WNDPROC previous) {
+  if (!window || !previous || !IsWindow(window)) return;
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) == ours)
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+}
+
+HWND MakeControl(const wchar_t* className, DWORD style, HWND parent, int id) {
+  return CreateWindowExW(0, className, L"", style, 0, 0, 100, 100, parent, ControlId(id), LibraryModule(), nullptr);
+}
+
+void InsertTab(HWND tabs, int index, const wchar_t* text) {
+  TCITEMW item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<wchar_t*>(text);
+  SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+int32_t CurrentTab(HWND tabs) { return static_cast<int32_t>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)); }
+
+} // namespace
+
+// Looked up once: every message of every control asks for it.
+HINSTANCE LibraryModule() {
+  static const HINSTANCE module = [] {
+    HMODULE found = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&LibraryModule), &found);
+    return found;
+  }();
+  return module;
+}
+
+int32_t ChooseInt(bool condition, int32_t ifTrue, int32_t ifFalse) { return condition ? ifTrue : ifFalse; }
+
+// Only a window of this library's viewer class carries a viewer in its user
+// data; any other window the host passes in is left alone.
+TJsonViewer* ViewerFromWindow(HWND window) {
+  if (!window) return nullptr;
+  wchar_t name[32];
+  int n = GetClassNameW(window, name, 32);
+  if (n != static_cast<int>(std::size(kViewerClass)) - 1 || lstrcmpW(name, kViewerClass) != 0) return nullptr;
+  if (reinterpret_cast<HINSTANCE>(GetClassLongPtrW(window, GCLP_HMODULE)) != LibraryModule()) return nullptr;
+  return reinterpret_cast<TJsonViewer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void RegisterViewerClass() {
+  if (ViewerClassRegistered) return;
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.style = 0;
+  wc.lpfnWndProc = ViewerWndProc;
+  wc.hInstance = LibraryModule();
+  wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+  wc.lpszClassName = kViewerClass;
+  ViewerClassRegistered = RegisterClassExW(&wc) != 0;
+}
+
+TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
+  try {
+    FDpi = GetWindowDpi(parent);
+    FFontSize = ReadIniInteger(u"font-size", 16);
+    FSplitterPos = ScaleUI(ReadIniInteger(u"splitter-position", 200));
+    if (ScaleUI(110) > FSplitterPos) FSplitterPos = ScaleUI(110);
+
+    FDragOffset = 0;
+    FSortColumn = -1;
+    FCurRow = 0;
+    FCurCol = 0;
+    FEditBrush = nullptr;
+    FOldFilterProc = nullptr;
+    FCellEditor = nullptr;
+    FEditMode = false;
+    FModified = false;
+
+    FSavedFlatViewLevel = ReadIniInteger(u"FlatViewLevel", 0);
+    FFlatViewLevel = FSavedFlatViewLevel < 0 ? 0 : FSavedFlatViewLevel;
+
+    FLevelMenu = CreatePopupMenu();
+    if (FLevelMenu) {
+      AppendMenuW(FLevelMenu, MF_STRING, 5010, L"0");
+      AppendMenuW(FLevelMenu, MF_STRING, 5011, L"1");
+      AppendMenuW(FLevelMenu, MF_STRING, 5012, L"2");
+    }
+
+    FEndingEdit = false;
+    FHighlighting = false;
+    FTextDirty = true;
+    FFileName = fileName;
+    FFilterRow = ReadIniInteger(u"filter-row", 1) != 0;
+    FDarkTheme = ReadIniInteger(u"dark-theme", 0) != 0;
+
+    int32_t tolerant = ReadIniInteger(u"parse-mode", 0);
+    int32_t limit = ReadIniInteger(u"max-file-size", 1000000);
+    bool pieces = false;
+    if (!LoadJsonFile(fileName, limit, tolerant, FRoot, FEncodingName, pieces))
+      throw std::runtime_error("JSON could not be loaded");
+    FMalformed = pieces;
+
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES |
+                                                 ICC_TAB_CLASSES};
+    InitCommonControlsEx(&icc);
+    LoadLibraryW(L"msftedit.dll");
+    RegisterViewerClass();
+
+    FWindow = CreateWindowExW(WS_EX_CONTROLPARENT, kViewerClass, L"quorvel", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                              0, 0, 100, 100, parent, nullptr, LibraryModule(), nullptr);
+    if (FWindow) SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+
+    FTree = MakeControl(WC_TREEVIEWW,
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                            TVS_SHOWSELALWAYS,
+                        FWindow, kTreeId);
+    FOldTreeProc = Subclass(FTree, TreeWndProc);
+
+    FTabs = MakeControl(WC_TABCONTROLW, WS_CHILD | WS_VISIBLE | WS_TABSTOP, FWindow, kTabsId);
+    FOldTabProc = Subclass(FTabs, TabsWndProc);
+    InsertTab(FTabs, 0, L"Grid");
+    InsertTab(FTabs, 1, L"Text");
+
+    FGrid = MakeControl(WC_LISTVIEWW,
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, FTabs,
+                        kGridId);
+    FOldGridProc = Subclass(FGrid, GridWndProc);
+    int32_t noGridLines = ReadIniInteger(u"disable-grid-lines", 0);
+    DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_DOUBLEBUFFER |
+                     static_cast<DWORD>(ChooseInt(noGridLines == 0, LVS_EX_GRIDLINES, 0));
+    SendMessageW(FGrid, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(extended));
+
+    FTextView = MakeControl(L"RICHEDIT50W",
+                            WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
+                                ES_AUTOHSCROLL | ES_READONLY,
+                            FTabs, kTextViewId);
+    FOldTextProc = Subclass(FTextView, TextViewWndProc);
+
+    FStatusBar = CreateStatusWindowW(WS_CHILD | WS_VISIBLE, L"", FWindow, kStatusBarId);
+
+    CreateFonts();
+    SetupStatusParts();
+
+    SendMessageW(FTabs, TCM_SETCURSEL, static_cast<WPARAM>(ReadIniInteger(u"tab-no", 0)), 0);
+    ShowWindow(FGrid, ChooseInt(CurrentTab(FTabs) == 0, SW_SHOW, SW_HIDE));
+    ShowWindow(FTextView, ChooseInt(CurrentTab(FTabs) == 1, SW_SHOW, SW_HIDE));
+
+    FSavedSplitterPos = FSplitterPos;
+    FSavedDarkTheme = FDarkTheme;
+    FSavedFilterRow = FFilterRow;
+    FSavedFontSize = FFontSize;
+    FSavedTabNo = CurrentTab(FTabs);
+
+    FillTree();
+    ApplyColors();
+    LayoutControls();
+  } catch (...) {
+    Destroy(false);
+    throw;
+  }
+}
+
+TJsonViewer::~TJsonViewer() { Destroy(true); }
+
+void TJsonViewer::Destroy(bool writeBack) {
+  // Each step copes with what was never made; a second run finds nothing left.
+  try {
+    EndCellEdit(false);
+  } catch (...) {
+  }
+  if (FWindow) KillTimer(FWindow, kFilterTimerId);
+
+  if (writeBack) {
+    try {
+      if (FSplitterPos != FSavedSplitterPos) WriteIniInteger(u"splitter-position", UnscaleUI(FSplitterPos));
+      if (FDarkTheme != FSavedDarkTheme) WriteIniInteger(u"dark-theme", FDarkTheme ? 1 : 0);
+      if (FFilterRow != FSavedFilterRow) WriteIniInteger(u"filter-row", FFilterRow ? 1 : 0);
+      if (FFontSize != FSavedFontSize) WriteIniInteger(u"font-size", FFontSize);
+      int32_t tab = CurrentTab(FTabs);
+      if (tab != FSavedTabNo) WriteIniInteger(u"tab-no", tab);
+      if (FFlatViewLevel != FSavedFlatViewLevel) WriteIniInteger(u"FlatViewLevel", FFlatViewLevel);
+    } catch (...) {
+    }
+  }
+
+  for (HWND edit : FFilterEdits)
+    if (edit && IsWindow(edit)) DestroyWindow(edit);
+  FFilterEdits.clear();
+
+  Unsubclass(FCellEditor, CellEditorWndProc, FOldEditorProc);
+  Unsubclass(FTree, TreeWndProc, FOldTreeProc);
+  Unsubclass(FTabs, TabsWndProc, FOldTabProc);
+  Unsubclass(FGrid, GridWndProc, FOldGridProc);
+  Unsubclass(FTextView, TextViewWndProc, FOldTextProc);
+  if (FWindow && IsWindow(FWindow)) SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
+
+  if (FNormalFont) DeleteObject(FNormalFont);
+  if (FBoldFont) DeleteObject(FBoldFont);
+  if (FFont) DeleteObject(FFont);
+  FNormalFont = FBoldFont = FFont = nullptr;
+  if (FEditBrush) DeleteObject(FEditBrush);
+  FEditBrush = nullptr;
+  if (FLevelMenu) DestroyMenu(FLevelMenu);
+  FLevelMenu = nullptr;
+
+  // Nothing may keep pointing into the document once it is gone.
+  FCurrentNode = nullptr;
+  FRowNodes.clear();
+  FViewRowNodes.clear();
+  FCellNodes.clear();
+  FreeNode(FRoot);
+  FRoot = nullptr;
+
+  if (FWindow && IsWindow(FWindow)) DestroyWindow(FWindow);
+  FWindow = FTree = FTabs = FGrid = FTextView = FStatusBar = FCellEditor = nullptr;
+}
+
+HWND CreateViewer(HWND parent, const std::u16string& fileName, int showFlags) {
+  try {
+    TJsonViewer* viewer = new TJsonViewer(parent, fileName, showFlags);
+    HWND window = viewer->FWindow;
+    // Without a window the host can never close it; it changed nothing worth keeping.
+    if (!window) delete viewer;
+    return window;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void CloseViewer(HWND window) {
+  TJsonViewer* viewer = ViewerFromWindow(window);
+  if (!viewer) return;
+  // Closing cannot be refused: whatever the question or the save does, the viewer goes.
+  try {
+    viewer->PromptSaveOnClose();
+  } catch (...) {
+  }
+  delete viewer;
+}
+
+int SearchViewerText(HWND window, const std::u16string& text, int flags) {
+  TJsonViewer* viewer = ViewerFromWindow(window);
+  if (!viewer) return 0;
+  return viewer->SearchText(text, flags);
+}
 
 } // namespace quorvel

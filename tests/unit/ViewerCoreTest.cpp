@@ -1,0 +1,206 @@
+// The viewer's own rules, tested in-process: scaling and colour helpers,
+// the viewer lookup, and the grid's cell-text answer, which the list view
+// asks for through the tab control.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/IniSettings.h"
+#include "viewer/uViewer.h"
+
+namespace fs = std::filesystem;
+using namespace quorvel;
+
+namespace {
+
+TEST(DarkenColor, ScalesEachChannelTo85Percent) {
+  struct Case {
+    COLORREF in, out;
+  };
+  const Case cases[] = {
+      {0xF0F0F0, 0xCCCCCC}, {0x3C3C3C, 0x333333}, {0xFFFFFFFF, 0xD8D8D8},
+      {0x000000, 0x000000}, {0x0A1464, 0x081155}, {0x01FF02, 0x00D801},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DarkenColor(c.in), c.out) << std::hex << c.in;
+}
+
+TEST(ScaleByDpi, RoundsHalvesAwayFromZero) {
+  EXPECT_EQ(ScaleByDpi(1, 96), 1);
+  EXPECT_EQ(ScaleByDpi(1, 144), 2);
+  EXPECT_EQ(ScaleByDpi(3, 144), 5);
+  EXPECT_EQ(ScaleByDpi(-3, 144), -5);
+  EXPECT_EQ(ScaleByDpi(140, 120), 175);
+}
+
+TEST(ChooseInt, PicksByCondition) {
+  EXPECT_EQ(ChooseInt(true, SW_SHOW, SW_HIDE), SW_SHOW);
+  EXPECT_EQ(ChooseInt(false, SW_SHOW, SW_HIDE), SW_HIDE);
+}
+
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A parent window, a settings file of our own and a small document.
+class InProcessViewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    dir_ = fs::path(temp) / ("quorvel-viewer-core-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    IniSettingsDone();
+    SetHostIniPath((dir_ / "host.ini").u16string());
+    std::ofstream(dir_ / "doc.json", std::ios::binary) << R"({"a": [1, 2], "b": "text"})";
+
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = ParentProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QuorvelCoreTestParent";
+    RegisterClassExW(&wc);
+    parent_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+  }
+  void TearDown() override {
+    if (window_) CloseViewer(window_);
+    DestroyWindow(parent_);
+    IniSettingsDone();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void WriteSettings(const std::string& lines) {
+    std::ofstream(dir_ / "host.ini", std::ios::binary) << "[quorvel]\r\n" << lines;
+  }
+  TJsonViewer& Open() {
+    window_ = CreateViewer(parent_, (dir_ / "doc.json").u16string(), 0);
+    EXPECT_NE(window_, nullptr);
+    viewer_ = ViewerFromWindow(window_);
+    EXPECT_NE(viewer_, nullptr);
+    return *viewer_;
+  }
+
+  fs::path dir_;
+  HWND parent_ = nullptr;
+  HWND window_ = nullptr;
+  TJsonViewer* viewer_ = nullptr;
+};
+
+TEST_F(InProcessViewer, ScaleUIAndUnscaleUI) {
+  TJsonViewer& v = Open();
+  struct Case {
+    int dpi, fontSize, value, scaled, unscaled;
+  };
+  const Case cases[] = {
+      {96, 16, 110, 126, 96},  {96, 14, 110, 110, 110}, {96, 10, 110, 110, 110}, {96, 0, 110, 110, 110},
+      {96, -20, 110, 157, 77}, {144, 16, 110, 189, 64}, {144, 0, 1, 2, 1},       {96, 15, 110, 118, 103},
+  };
+  for (const Case& c : cases) {
+    v.FDpi = c.dpi;
+    v.FFontSize = c.fontSize;
+    EXPECT_EQ(v.ScaleUI(c.value), c.scaled) << c.dpi << " " << c.fontSize;
+    EXPECT_EQ(v.UnscaleUI(c.value), c.unscaled) << c.dpi << " " << c.fontSize;
+  }
+  v.FDpi = 96;
+  v.FFontSize = 16;
+}
+
+TEST_F(InProcessViewer, FontWeightSetting) {
+  struct Case {
+    const char* value;
+    int weight;
+  };
+  const Case cases[] = {{"0", 0}, {"4", 400}, {"9", 900}, {"10", 0}, {"-1", 0}, {"bold", 0}};
+  for (const Case& c : cases) {
+    WriteSettings(std::string("font-weight=") + c.value + "\r\n");
+    EXPECT_EQ(GetFontWeightSetting(), c.weight) << c.value;
+  }
+}
+
+TEST_F(InProcessViewer, ViewerFoundOnlyInItsOwnWindow) {
+  TJsonViewer& v = Open();
+  EXPECT_EQ(ViewerFromWindow(v.FWindow), &v);
+  EXPECT_EQ(ViewerFromWindow(nullptr), nullptr);
+  EXPECT_EQ(ViewerFromWindow(v.FTree), nullptr);
+  SetWindowLongPtrW(parent_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&v));
+  EXPECT_EQ(ViewerFromWindow(parent_), nullptr);
+  SetWindowLongPtrW(parent_, GWLP_USERDATA, 0);
+}
+
+TEST_F(InProcessViewer, FailedLoadGivesNoWindow) {
+  EXPECT_EQ(CreateViewer(parent_, (dir_ / "missing.json").u16string(), 0), nullptr);
+  EXPECT_EQ(GetWindow(parent_, GW_CHILD), nullptr);
+}
+
+// The list view's request for one cell's text, sent the way it arrives: to the
+// tab control, which hands it to the viewer window.
+struct CellRequest {
+  UINT mask;
+  int row, col;
+  int size;
+  bool withBuffer;
+};
+
+std::wstring AskCellText(TJsonViewer& v, const CellRequest& r) {
+  wchar_t buffer[64];
+  wmemset(buffer, L'#', 63);
+  buffer[63] = 0;
+  NMLVDISPINFOW info = {};
+  info.hdr.hwndFrom = v.FGrid;
+  info.hdr.idFrom = kGridId;
+  info.hdr.code = LVN_GETDISPINFOW;
+  info.item.mask = r.mask;
+  info.item.iItem = r.row;
+  info.item.iSubItem = r.col;
+  info.item.pszText = r.withBuffer ? buffer : nullptr;
+  info.item.cchTextMax = r.size;
+  EXPECT_EQ(SendMessageW(v.FTabs, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&info)), 0);
+  return std::wstring(buffer, wcsnlen(buffer, 63));
+}
+
+TEST_F(InProcessViewer, CellTextAnswersFromTheViewRows) {
+  TJsonViewer& v = Open();
+  v.FCells = {{u"a0", u"hello world"}, {u"b0", u""}, {u"c0"}};
+  v.FViewRows = {2, 0, 1};
+  const std::wstring untouched(63, L'#');
+  struct Case {
+    CellRequest request;
+    std::wstring expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{LVIF_TEXT, 1, 1, 64, true}, L"hello world", "view row 1 is data row 0"},
+      {{LVIF_TEXT, 0, 0, 64, true}, L"c0", "view row 0 is data row 2"},
+      {{LVIF_TEXT, 1, 1, 6, true}, L"hello", "cut to the buffer size minus one"},
+      {{LVIF_TEXT, 1, 1, 1, true}, L"", "a buffer of one gives an empty text"},
+      {{LVIF_TEXT, 2, 1, 64, true}, L"", "an empty cell"},
+      {{LVIF_TEXT, 1, 1, 0, true}, untouched, "buffer size 0"},
+      {{LVIF_TEXT, 1, 1, 64, false}, untouched, "no buffer"},
+      {{LVIF_IMAGE, 1, 1, 64, true}, untouched, "no text asked for"},
+      {{LVIF_TEXT, 3, 0, 64, true}, untouched, "row at the number of view rows"},
+      {{LVIF_TEXT, -1, 0, 64, true}, untouched, "negative row"},
+      {{LVIF_TEXT, 0, 1, 64, true}, untouched, "column beyond the row's cells"},
+      {{LVIF_TEXT, 0, -1, 64, true}, untouched, "negative column"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AskCellText(v, c.request), c.expected) << c.why;
+}
+
+TEST_F(InProcessViewer, LayoutRaisesTheSplitterToItsMinimum) {
+  TJsonViewer& v = Open();
+  MoveWindow(v.FWindow, 0, 0, 700, 400, TRUE);
+  v.FSplitterPos = 3;
+  v.LayoutControls();
+  EXPECT_EQ(v.FSplitterPos, v.ScaleUI(110));
+  v.FSplitterPos = 100000;
+  v.LayoutControls();
+  EXPECT_EQ(v.FSplitterPos, 700 - v.ScaleUI(80));
+}
+
+} // namespace

@@ -1,0 +1,374 @@
+// Where the controls stand, how big the fonts are, which colours are set,
+// at 96 DPI, after a DPI change and for several font sizes.
+#include "tests/viewer/ViewerHarness.h"
+
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace viewer_test;
+
+namespace {
+
+const char kDocument[] = R"([{"id": 1, "name": "one"}, {"id": 2, "name": "two"}])";
+
+LOGFONTW FontOf(HWND window) {
+  LOGFONTW font = {};
+  auto handle = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+  GetObjectW(handle, sizeof(font), &font);
+  return font;
+}
+
+// tmHeight of a control's font in another window's device context.
+int FontPixelHeight(HWND fontOwner, HWND window) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(fontOwner, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return metrics.tmHeight;
+}
+
+int TabContentTop(HWND tabs) {
+  RECT rect;
+  GetClientRect(tabs, &rect);
+  SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rect));
+  return rect.top;
+}
+
+int MulDivRound(int a, int b, int c) { return MulDiv(a, b, c); }
+
+class LayoutTest : public ViewerTest {
+ protected:
+  HWND OpenDocument() { return host.Open(host.WriteFile("doc.json", kDocument)); }
+
+  // The layout rules at a given DPI and font size, checked against the controls.
+  void ExpectLayout(HWND viewer, int dpi, int fontSize, bool filterRow) {
+    ViewerControls c(viewer);
+    auto scale = [&](int x) { return MulDivRound(x, dpi, 96); };
+    RECT client;
+    GetClientRect(viewer, &client);
+    RECT status;
+    GetClientRect(c.statusBar, &status);
+    int h = client.bottom - Height(status);
+    int pos = Width(RectInParent(c.tree));
+
+    RECT tree = RectInParent(c.tree);
+    EXPECT_EQ(tree.left, 0);
+    EXPECT_EQ(tree.top, 0);
+    EXPECT_EQ(Height(tree), h);
+
+    RECT tabs = RectInParent(c.tabs);
+    EXPECT_EQ(tabs.left, pos + scale(8));
+    EXPECT_EQ(tabs.top, 0);
+    EXPECT_EQ(Width(tabs), client.right - pos - scale(8));
+    EXPECT_EQ(Height(tabs), h);
+
+    RECT status_rect = RectInParent(c.statusBar);
+    EXPECT_EQ(status_rect.bottom, client.bottom);
+    EXPECT_EQ(Width(status_rect), client.right);
+
+    RECT tabsClient;
+    GetClientRect(c.tabs, &tabsClient);
+    int top = TabContentTop(c.tabs);
+    int filterHeight = std::max(FontPixelHeight(c.grid, c.tabs) + scale(8), scale(23));
+    int gridTop = top + (filterRow ? filterHeight + std::max(scale(3), 1) : 0);
+    RECT grid = RectInParent(c.grid);
+    EXPECT_EQ(grid.left, scale(3));
+    EXPECT_EQ(grid.top, gridTop);
+    EXPECT_EQ(Width(grid), tabsClient.right - scale(6));
+    EXPECT_EQ(Height(grid), tabsClient.bottom - gridTop - scale(3));
+
+    RECT text = RectInParent(c.textView);
+    EXPECT_EQ(text.left, scale(3));
+    EXPECT_EQ(text.top, top);
+    EXPECT_EQ(Width(text), tabsClient.right - scale(6));
+    EXPECT_EQ(Height(text), tabsClient.bottom - top - scale(3));
+
+    EXPECT_EQ(FontOf(c.tree).lfHeight, scale(fontSize));
+  }
+};
+
+TEST_F(LayoutTest, ControlsStandWhereTheLayoutPutsThemAt96Dpi) {
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(Width(RectInParent(ViewerControls(viewer).tree)), 229);  // ScaleUI(200) at font size 16
+  ExpectLayout(viewer, 96, 16, true);
+}
+
+TEST_F(LayoutTest, WithoutTheFilterRowTheGridStartsAtTheTabContent) {
+  host.WriteSettings("filter-row=0\r\n");
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  ExpectLayout(viewer, 96, 16, false);
+  SendMessageW(viewer, WM_COMMAND, 5006, 0);  // "Filters" on again
+  ExpectLayout(viewer, 96, 16, true);
+}
+
+TEST_F(LayoutTest, DpiChangeRescalesSplitterFontsAndLayout) {
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  ViewerControls c(viewer);
+  RECT suggested = {0, 0, 10, 10};
+  for (int same : {96, 0}) {
+    SendMessageW(viewer, WM_DPICHANGED, MAKEWPARAM(same, same), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(Width(RectInParent(c.tree)), 229) << same;
+    EXPECT_EQ(FontOf(c.tree).lfHeight, 16) << same;
+  }
+  std::vector<int> before = StatusEdges(c.statusBar);
+
+  SendMessageW(viewer, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(Width(RectInParent(c.tree)), 344);  // MulDiv(229, 144, 96)
+  ExpectLayout(viewer, 144, 16, true);
+  EXPECT_EQ(FontOf(c.tabs).lfHeight, 24);
+  EXPECT_GT(StatusEdges(c.statusBar)[0], before[0]);
+  RECT window;
+  GetWindowRect(viewer, &window);
+  EXPECT_NE(Width(window), 10) << "the suggested rectangle is not used";
+
+  host.Close(viewer);
+  EXPECT_EQ(host.Setting("splitter-position"), "<none>") << "rescaled together with its reference";
+}
+
+TEST_F(LayoutTest, SplitterDragAfterDpiChangeIsWrittenAt96Dpi) {
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  SendMessageW(viewer, WM_DPICHANGED, MAKEWPARAM(144, 144), 0);
+  MouseDown(viewer, 345, 5);
+  MouseMove(viewer, 375, 5);
+  MouseUp(viewer, 375, 5);
+  EXPECT_EQ(Width(RectInParent(ViewerControls(viewer).tree)), 374);
+  host.Close(viewer);
+  // MulDiv(MulDiv(374, 96, 144), 14, 16) = MulDiv(249, 14, 16) = 218.
+  EXPECT_EQ(host.Setting("splitter-position"), "218");
+}
+
+TEST_F(LayoutTest, ScaleUIFollowsFontSizesAbove14Only) {
+  struct Case {
+    const char* fontSize;
+    int splitter200;  // ScaleUI(200)
+    int minimum;      // ScaleUI(110)
+    int fontHeight;
+  };
+  const Case cases[] = {
+      {"0", 200, 110, 0}, {"10", 200, 110, 10}, {"14", 200, 110, 14}, {"16", 229, 126, 16}, {"-20", 286, 157, -20},
+  };
+  for (const Case& c : cases) {
+    for (int stored : {200, 50}) {
+      host.WriteSettings(std::string("font-size=") + c.fontSize + "\r\nsplitter-position=" + std::to_string(stored) +
+                         "\r\n");
+      HWND viewer = OpenDocument();
+      ASSERT_NE(viewer, nullptr);
+      ViewerControls controls(viewer);
+      EXPECT_EQ(Width(RectInParent(controls.tree)), stored == 200 ? c.splitter200 : c.minimum) << c.fontSize;
+      EXPECT_EQ(FontOf(controls.tree).lfHeight, c.fontHeight) << c.fontSize;
+      host.Close(viewer);
+    }
+  }
+}
+
+TEST_F(LayoutTest, UnscaleUIUsesFactor14ForSmallFontSizes) {
+  host.WriteSettings("font-size=0\r\n");
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  MouseDown(viewer, 201, 5);
+  MouseMove(viewer, 211, 5);
+  MouseUp(viewer, 211, 5);
+  host.Close(viewer);
+  EXPECT_EQ(host.Setting("splitter-position"), "210");
+}
+
+TEST_F(LayoutTest, SplitterIsClampedAtBothEnds) {
+  struct Case {
+    int stored;
+    int viewerWidth;
+    int treeWidth;
+    const char* why;
+  };
+  const Case cases[] = {
+      {50, 900, 126, "at least ScaleUI(110)"},
+      {2000, 900, 809, "at most W - ScaleUI(80)"},
+      {300, 217, 343, "no upper limit while W <= ScaleUI(190)"},
+      {300, 218, 127, "upper limit from W = ScaleUI(190) + 1"},
+      {50, 150, 126, "minimum in a narrow window"},
+  };
+  for (const Case& c : cases) {
+    host.WriteSettings("splitter-position=" + std::to_string(c.stored) + "\r\n");
+    HWND viewer = OpenDocument();
+    ASSERT_NE(viewer, nullptr);
+    MoveWindow(viewer, 0, 0, c.viewerWidth, 500, TRUE);
+    EXPECT_EQ(Width(RectInParent(ViewerControls(viewer).tree)), c.treeWidth) << c.why;
+    host.Close(viewer);
+  }
+}
+
+TEST_F(LayoutTest, DraggingBeyondTheLimitsStopsAtThemAndIsWrittenBack) {
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  HWND tree = ViewerControls(viewer).tree;
+  MouseDown(viewer, 230, 5);
+  MouseMove(viewer, 5, 5);
+  EXPECT_EQ(Width(RectInParent(tree)), 126);
+  MouseMove(viewer, 5000, 5);
+  EXPECT_EQ(Width(RectInParent(tree)), 809);
+  // Released outside the window: the drag still ends.
+  MouseUp(viewer, -300, -300);
+  MouseMove(viewer, 400, 5);
+  EXPECT_EQ(Width(RectInParent(tree)), 809);
+  host.Close(viewer);
+  EXPECT_EQ(host.Setting("splitter-position"), "708");  // MulDiv(809, 14, 16)
+}
+
+TEST_F(LayoutTest, OnlyTheSplitterBandStartsADrag) {
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  HWND tree = ViewerControls(viewer).tree;
+  for (int x : {228, 229 + 8}) {  // one left of the band, one right of it
+    MouseDown(viewer, x, 5);
+    MouseMove(viewer, x + 40, 5);
+    MouseUp(viewer, x + 40, 5);
+    EXPECT_EQ(Width(RectInParent(tree)), 229) << x;
+  }
+  MouseDown(viewer, 229 + 7, 5000);  // any height
+  MouseMove(viewer, 229 + 47, 5);
+  EXPECT_EQ(Width(RectInParent(tree)), 269);
+  // Losing the capture ends the drag where it stands.
+  ReleaseCapture();
+  MouseMove(viewer, 500, 5);
+  EXPECT_EQ(Width(RectInParent(tree)), 269);
+}
+
+TEST_F(LayoutTest, SplitterBandShowsTheSizingCursor) {
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  POINT band = {232, 100};
+  ClientToScreen(viewer, &band);
+  if (!SetCursorPos(band.x, band.y)) GTEST_SKIP() << "no pointer to move";
+  POINT check;
+  GetCursorPos(&check);
+  if (check.x != band.x) GTEST_SKIP() << "pointer did not move";
+  EXPECT_EQ(SendMessageW(viewer, WM_SETCURSOR, reinterpret_cast<WPARAM>(viewer), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
+  POINT outside = {400, 100};
+  ClientToScreen(viewer, &outside);
+  SetCursorPos(outside.x, outside.y);
+  SetCursor(nullptr);
+  SendMessageW(viewer, WM_SETCURSOR, reinterpret_cast<WPARAM>(viewer), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
+}
+
+TEST_F(LayoutTest, FontsComeFromTheSettings) {
+  struct Case {
+    const char* weight;
+    LONG expected;
+  };
+  const Case cases[] = {{"9", 900}, {"10", 0}, {"-1", 0}, {"0", 0}};
+  for (const Case& c : cases) {
+    host.WriteSettings(std::string("font=Courier New\r\nfont-weight=") + c.weight + "\r\n");
+    HWND viewer = OpenDocument();
+    ASSERT_NE(viewer, nullptr);
+    ViewerControls controls(viewer);
+    for (HWND w : {controls.tree, controls.grid, controls.statusBar}) {
+      LOGFONTW font = FontOf(w);
+      EXPECT_EQ(font.lfWeight, c.expected) << c.weight << " " << ClassOf(w);
+      EXPECT_STREQ(font.lfFaceName, L"Courier New");
+      EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
+    }
+    EXPECT_EQ(FontOf(controls.tabs).lfWeight, 400);
+    // The rich edit keeps its font as its default character format.
+    CHARFORMAT2W format = {};
+    format.cbSize = sizeof(format);
+    SendMessageW(controls.textView, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+    EXPECT_STREQ(format.szFaceName, L"Courier New");
+    host.Close(viewer);
+  }
+}
+
+TEST_F(LayoutTest, StatusBarHasSevenPartsSizedFromTheirMinimums) {
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  std::vector<int> edges = StatusEdges(ViewerControls(viewer).statusBar);
+  ASSERT_EQ(edges.size(), 7u);
+  const int minimums[6] = {70, 45, 60, 75, 200, 65};
+  int left = 0;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_GE(edges[static_cast<size_t>(i)] - left, minimums[i]) << i;
+    left = edges[static_cast<size_t>(i)];
+  }
+  EXPECT_EQ(edges[6], -1);
+}
+
+TEST_F(LayoutTest, StatusBarTexts) {
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  HWND status = ViewerControls(viewer).statusBar;
+  EXPECT_EQ(StatusText(status, 0), L" UTF-8");
+  EXPECT_EQ(StatusText(status, 1), L" 1");
+  EXPECT_EQ(StatusText(status, 3), L" Flat: 0");
+  EXPECT_EQ(StatusText(status, 6), L"");
+}
+
+COLORREF PixelAfterErase(HWND viewer, int x, int y) {
+  HDC screen = GetDC(viewer);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 1000, 700);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  LRESULT erased = SendMessageW(viewer, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  COLORREF pixel = erased == 1 ? GetPixel(dc, x, y) : CLR_INVALID;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(viewer, screen);
+  return pixel;
+}
+
+TEST_F(LayoutTest, LightAndDarkColoursReachTheControls) {
+  host.WriteSettings(
+      "back-color=$00FFEEDD\r\ntext-color=$00112233\r\nsplitter-color=255\r\n"
+      "splitter-color-dark=$00FF00\r\nfilter-back-color-dark=$00405060\r\nfilter-text-color-dark=$00010203\r\n");
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  ViewerControls c(viewer);
+  EXPECT_EQ(SendMessageW(c.tree, TVM_GETBKCOLOR, 0, 0), 0xFFEEDD);
+  EXPECT_EQ(SendMessageW(c.tree, TVM_GETTEXTCOLOR, 0, 0), 0x112233);
+  EXPECT_EQ(SendMessageW(c.grid, LVM_GETBKCOLOR, 0, 0), 0xFFEEDD);
+  EXPECT_EQ(SendMessageW(c.grid, LVM_GETTEXTBKCOLOR, 0, 0), 0xFFEEDD);
+  EXPECT_EQ(SendMessageW(c.grid, LVM_GETTEXTCOLOR, 0, 0), 0x112233);
+  EXPECT_EQ(PixelAfterErase(viewer, 232, 50), RGB(255, 0, 0));
+
+  SendMessageW(viewer, WM_COMMAND, 5005, 0);  // dark theme
+  EXPECT_EQ(SendMessageW(c.tree, TVM_GETBKCOLOR, 0, 0), 0x202020);
+  EXPECT_EQ(SendMessageW(c.tree, TVM_GETTEXTCOLOR, 0, 0), 0xDCDCDC);
+  EXPECT_EQ(PixelAfterErase(viewer, 232, 50), RGB(0, 255, 0));
+
+  // The filter boxes ask their parent, the tab control, for their colours.
+  HDC dc = CreateCompatibleDC(nullptr);
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(c.tabs, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), 0));
+  EXPECT_EQ(GetTextColor(dc), 0x010203u);
+  EXPECT_EQ(GetBkColor(dc), 0x405060u);
+  LOGBRUSH info = {};
+  ASSERT_TRUE(GetObjectW(brush, sizeof(info), &info));
+  EXPECT_EQ(info.lbColor, 0x405060u);
+  DeleteDC(dc);
+
+  // The next switch reads the file again.
+  host.WriteSettings("back-color=$00ABCDEF\r\n");
+  SendMessageW(viewer, WM_COMMAND, 5005, 0);
+  EXPECT_EQ(SendMessageW(c.tree, TVM_GETBKCOLOR, 0, 0), 0xABCDEF);
+  EXPECT_EQ(PixelAfterErase(viewer, 232, 50), GetSysColor(COLOR_BTNFACE)) << "button face by default";
+}
+
+TEST_F(LayoutTest, DarkThemeFromTheSettingsOpensDark) {
+  host.WriteSettings("dark-theme=1\r\n");
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  ViewerControls c(viewer);
+  EXPECT_EQ(SendMessageW(c.grid, LVM_GETBKCOLOR, 0, 0), 0x202020);
+  EXPECT_EQ(SendMessageW(c.grid, LVM_GETTEXTCOLOR, 0, 0), 0xDCDCDC);
+}
+
+} // namespace
