@@ -1,0 +1,166 @@
+#include "model/JsonLoader.h"
+
+#include "model/Platform.h"
+#include "model/TextEncoding.h"
+#include "model/uJsonModel.h"
+
+namespace quorvel {
+
+namespace {
+
+// Frees a node on every path that does not hand it on.
+class TNodeHolder {
+public:
+  explicit TNodeHolder(TJsonNode* node = nullptr) : FNode(node) {}
+  TNodeHolder(const TNodeHolder&) = delete;
+  TNodeHolder& operator=(const TNodeHolder&) = delete;
+  ~TNodeHolder() { FreeNode(FNode); }
+  TJsonNode* Get() const { return FNode; }
+  TJsonNode* Release() {
+    TJsonNode* node = FNode;
+    FNode = nullptr;
+    return node;
+  }
+
+private:
+  TJsonNode* FNode;
+};
+
+// Appends a freshly parsed node; if appending fails the node is freed.
+void Append(TJsonNode* array, TJsonNode* node) {
+  TNodeHolder holder(node);
+  AddElement(array, node);
+  holder.Release();
+}
+
+std::string_view TrimLine(std::string_view line) {
+  while (!line.empty() && static_cast<unsigned char>(line.front()) <= 0x20) line.remove_prefix(1);
+  while (!line.empty() && static_cast<unsigned char>(line.back()) <= 0x20) line.remove_suffix(1);
+  return line;
+}
+
+} // namespace
+
+bool IsJsonLinesFileName(std::u16string_view fileName) {
+  size_t start = fileName.find_last_of(u"\\/");
+  std::u16string_view last = start == std::u16string_view::npos ? fileName : fileName.substr(start + 1);
+  size_t dot = last.rfind(u'.');
+  if (dot == std::u16string_view::npos) return false;
+  std::u16string_view ext = last.substr(dot);
+  static constexpr char16_t kExt[] = u".jsonl";
+  if (ext.size() != 6) return false;
+  for (size_t i = 0; i < 6; ++i) {
+    char16_t c = ext[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (c != kExt[i]) return false;
+  }
+  return true;
+}
+
+bool ParseJsonLines(std::string_view text, TJsonNode*& data) {
+  data = nullptr;
+  TNodeHolder array(NewArray());
+  size_t pos = 0;
+  for (;;) {
+    size_t lf = text.find('\n', pos);
+    std::string_view line = TrimLine(text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos));
+    if (!line.empty()) {
+      TJsonNode* value = nullptr;
+      if (!ParseJsonText(line, value)) return false;
+      Append(array.Get(), value);
+    }
+    if (lf == std::string_view::npos) break;
+    pos = lf + 1;
+  }
+  if (Count(array.Get()) == 0) return false;
+  data = array.Release();
+  return true;
+}
+
+bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed) {
+  data = nullptr;
+  malformed = false;
+  if (ParseJsonText(text, data) || tolerant == 0) return data != nullptr;
+
+  TNodeHolder pieces(NewArray());
+  size_t p = 0;
+  const size_t n = text.size();
+  for (;;) {
+    while (p < n && text[p] != '[' && text[p] != '{') ++p;
+    if (p >= n) break;
+    // Walk to the bracket that brings the depth back to 0; both bracket kinds
+    // count alike, and brackets inside double-quoted strings not at all.
+    int64_t depth = 0;
+    bool inString = false, escaped = false;
+    size_t q = p;
+    size_t close = std::string_view::npos;
+    for (; q < n; ++q) {
+      char c = text[q];
+      if (inString) {
+        if (escaped) escaped = false;
+        else if (c == '\\') escaped = true;
+        else if (c == '"') inString = false;
+      } else if (c == '"') {
+        inString = true;
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if (c == ']' || c == '}') {
+        if (--depth == 0) {
+          close = q;
+          break;
+        }
+      }
+    }
+    if (close == std::string_view::npos) break;  // the run never closes
+    TJsonNode* piece = nullptr;
+    if (ParseJsonText(text.substr(p, close - p + 1), piece)) Append(pieces.Get(), piece);
+    p = close + 1;
+  }
+
+  const int32_t count = Count(pieces.Get());
+  if (count == 0) return false;
+  data = count == 1 ? ExtractElement(pieces.Get(), 0) : pieces.Release();
+  malformed = true;
+  return true;
+}
+
+bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
+                  std::u16string& encodingName, bool& malformed) {
+  data = nullptr;
+  encodingName.clear();
+  malformed = false;
+  try {
+    std::string bytes;
+    if (!platform::ReadWholeFile(fileName, maxSize, bytes)) return false;
+    const TTextEncoding encoding = DetectTextEncoding(bytes);
+    encodingName = EncodingName(encoding);
+
+    // UTF-8 is parsed in place, past its mark; the others are decoded once
+    // and the file's bytes let go before parsing.
+    std::string decoded;
+    std::string_view text;
+    if (encoding == teUtf8) {
+      text = std::string_view(bytes).substr(Utf8MarkLength(bytes));
+    } else {
+      decoded = DecodeToUtf8(bytes, encoding);
+      std::string().swap(bytes);
+      text = decoded;
+    }
+
+    TJsonNode* root = nullptr;
+    bool dataMalformed = false;
+    bool ok = IsJsonLinesFileName(fileName) ? ParseJsonLines(text, root)
+                                            : ParseJsonTolerant(text, tolerant, root, dataMalformed);
+    if (!ok) return false;
+    data = root;
+    malformed = dataMalformed;
+    return true;
+  } catch (...) {
+    // Every path above frees what it made before an exception leaves it.
+    data = nullptr;
+    malformed = false;
+    return false;
+  }
+}
+
+} // namespace quorvel

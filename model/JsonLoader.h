@@ -1,0 +1,35 @@
+// Turning a file on disk into a document: one read of the whole file, the
+// encoding found and decoded to UTF-8, then one JSON value, JSON Lines, or
+// the parsable bracketed pieces of a malformed text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/JsonNode.h"
+
+namespace quorvel {
+
+// True: data is the document root (the caller owns it), encodingName one of
+// "ANSI", "UTF-8", "UTF-16LE", "UTF-16BE". False: data is none; encodingName
+// is empty when the file could not be read or is larger than maxSize (> 0),
+// else the detected name. Never throws.
+bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
+                  std::u16string& encodingName, bool& malformed);
+
+// Whether the name's extension (from the last "." of its last component) is
+// ".jsonl" in any letter case.
+bool IsJsonLinesFileName(std::u16string_view fileName);
+
+// One value per LF-separated line, bytes up to 0x20 trimmed at both ends,
+// empty lines skipped; an array also for one line. Any bad line, or no value
+// at all, gives false and no node.
+bool ParseJsonLines(std::string_view text, TJsonNode*& data);
+
+// The whole text as one value; failing that, when tolerant is not 0, the
+// bracketed pieces that parse (one piece itself, several as an array, with
+// malformed set).
+bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed);
+
+} // namespace quorvel

@@ -1,0 +1,199 @@
+#include "model/JsonWriters.h"
+
+#include <vector>
+
+#include "model/JsonLoader.h"
+#include "model/NumberText.h"
+#include "model/Platform.h"
+#include "model/TextEncoding.h"
+
+namespace quorvel {
+
+namespace {
+
+const char16_t kHex[] = u"0123456789ABCDEF";
+
+// The string escaping of the JSON layer, byte by byte on the UTF-8 text,
+// between double quotes; runs that need no escape are converted whole.
+void AppendQuoted(std::u16string& out, std::string_view s) {
+  out += u'"';
+  size_t run = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b >= 0x20 && b != '"' && b != '\\') continue;
+    AppendUtf8AsUtf16(out, s.substr(run, i - run));
+    run = i + 1;
+    switch (b) {
+      case '"': out += u"\\\""; break;
+      case '\\': out += u"\\\\"; break;
+      case 0x08: out += u"\\b"; break;
+      case 0x09: out += u"\\t"; break;
+      case 0x0A: out += u"\\n"; break;
+      case 0x0C: out += u"\\f"; break;
+      case 0x0D: out += u"\\r"; break;
+      default: {
+        char16_t esc[6] = {u'\\', u'u', u'0', u'0', kHex[b >> 4], kHex[b & 15]};
+        out.append(esc, 6);
+      }
+    }
+  }
+  AppendUtf8AsUtf16(out, s.substr(run));
+  out += u'"';
+}
+
+void AppendScalar(std::u16string& out, const TJsonNode* node) {
+  switch (Kind(node)) {
+    case jkNumber: out += FormatJsonNumber(node); break;
+    case jkString: AppendQuoted(out, StringValue(node)); break;
+    case jkBoolean: out += BooleanValue(node) ? u"true" : u"false"; break;
+    case jkNull: out += u"null"; break;
+    default: break;
+  }
+}
+
+// Both writers in one walk with an explicit stack, so that no document,
+// however deep, can overrun the thread's stack.
+void AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pretty) {
+  struct TFrame {
+    const TJsonNode* Node;
+    int32_t Next;
+    int32_t Count;
+    int Level;
+  };
+  std::vector<TFrame> stack;
+  auto indent = [&](int lvl) { out.append(2 * static_cast<size_t>(lvl), u' '); };
+  auto open = [&](const TJsonNode* node, int lvl) {
+    const TJsonNodeKind kind = Kind(node);
+    if (kind != jkArray && kind != jkObject) {
+      AppendScalar(out, node);
+      return;
+    }
+    const int32_t count = Count(node);
+    if (count == 0) {
+      out += kind == jkObject ? u"{}" : u"[]";
+      return;
+    }
+    out += kind == jkObject ? u'{' : u'[';
+    if (pretty) out += u"\r\n";
+    stack.push_back({node, 0, count, lvl});
+  };
+
+  open(root, level);
+  while (!stack.empty()) {
+    TFrame& frame = stack.back();
+    if (frame.Next == frame.Count) {
+      if (pretty) {
+        out += u"\r\n";
+        indent(frame.Level);
+      }
+      out += Kind(frame.Node) == jkObject ? u'}' : u']';
+      stack.pop_back();
+      continue;
+    }
+    const int32_t i = frame.Next++;
+    const TJsonNode* parent = frame.Node;
+    const int childLevel = frame.Level + 1;
+    if (i > 0) out += pretty ? u",\r\n" : u",";
+    if (pretty) indent(childLevel);
+    if (Kind(parent) == jkObject) {
+      AppendQuoted(out, MemberName(parent, i));
+      out += pretty ? u": " : u":";
+    }
+    open(Item(parent, i), childLevel);  // may grow the stack: frame is not used after this
+  }
+}
+
+void AppendUtf16Bytes(std::string& bytes, const std::u16string& text, bool bigEndian) {
+  bytes.reserve(bytes.size() + 2 * text.size());
+  for (char16_t c : text) {
+    char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+    bytes += bigEndian ? hi : lo;
+    bytes += bigEndian ? lo : hi;
+  }
+}
+
+} // namespace
+
+std::u16string JsonTypeName(const TJsonNode* node) {
+  switch (Kind(node)) {
+    case jkNumber: return u"NUMBER";
+    case jkString: return u"STRING";
+    case jkBoolean: return u"BOOLEAN";
+    case jkNull: return u"NULL";
+    case jkArray: return u"ARRAY";
+    case jkObject: return u"OBJECT";
+    case jkNone: break;
+  }
+  return {};
+}
+
+std::u16string NodeDisplayText(const TJsonNode* node) {
+  switch (Kind(node)) {
+    case jkNumber: return FormatJsonNumber(node);
+    case jkString: return Utf8ToUtf16(StringValue(node));
+    case jkArray: return u"[Array]";
+    case jkObject: return u"[Object]";
+    case jkBoolean: return BooleanValue(node) ? u"true" : u"false";
+    case jkNull: return u"null";
+    case jkNone: break;
+  }
+  return {};
+}
+
+std::u16string QuoteJsonString(const std::string& utf8) {
+  std::u16string out;
+  out.reserve(utf8.size() + 2);
+  AppendQuoted(out, utf8);
+  return out;
+}
+
+std::u16string PrettyJsonAt(const TJsonNode* node, int level) {
+  std::u16string out;
+  AppendJson(out, node, level < 0 ? 0 : level, true);
+  return out;
+}
+
+std::u16string PrettyJson(const TJsonNode* node) { return PrettyJsonAt(node, 0); }
+
+std::u16string CompactJson(const TJsonNode* node) {
+  std::u16string out;
+  AppendJson(out, node, 0, false);
+  return out;
+}
+
+std::u16string JsonLinesText(const TJsonNode* node) {
+  if (Kind(node) != jkArray) return CompactJson(node);
+  std::u16string out;
+  const int32_t count = Count(node);
+  for (int32_t i = 0; i < count; ++i) {
+    if (i > 0) out += u"\r\n";
+    AppendJson(out, Item(node, i), 0, false);
+  }
+  return out;
+}
+
+bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data) {
+  if (!data) return false;
+  try {
+    std::string bytes;
+    {
+      const std::u16string text = IsJsonLinesFileName(fileName) ? JsonLinesText(data) : PrettyJson(data);
+      if (encodingName == u"ANSI") {
+        bytes = platform::Utf16ToAnsi(text);
+      } else if (encodingName == u"UTF-16LE") {
+        bytes = "\xFF\xFE";
+        AppendUtf16Bytes(bytes, text, false);
+      } else if (encodingName == u"UTF-16BE") {
+        bytes = "\xFE\xFF";
+        AppendUtf16Bytes(bytes, text, true);
+      } else {
+        bytes = Utf16ToUtf8(text);
+      }
+    }
+    return platform::WriteFileSafely(fileName, bytes);
+  } catch (...) {
+    return false;
+  }
+}
+
+} // namespace quorvel

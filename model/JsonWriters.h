@@ -1,0 +1,41 @@
+// The texts under which the viewer shows a node, the model's own indented,
+// compact and JSON Lines writers, and saving a document in its encoding.
+// Every text is UTF-16 with CR LF line breaks; nodes are only read.
+#pragma once
+
+#include <string>
+
+#include "model/JsonNode.h"
+
+namespace quorvel {
+
+// "NUMBER", "STRING", "BOOLEAN", "NULL", "ARRAY", "OBJECT"; none: "".
+std::u16string JsonTypeName(const TJsonNode* node);
+
+// A grid cell's text: numbers by FormatJsonNumber, strings raw, "[Array]",
+// "[Object]", "true", "false", "null".
+std::u16string NodeDisplayText(const TJsonNode* node);
+
+// The text between double quotes, escaped; malformed UTF-8 becomes "?".
+std::u16string QuoteJsonString(const std::string& utf8);
+
+// Indented by 2 blanks per level, members as name ": " value, "[]" and "{}"
+// when empty; nested lines start at 2 x (level + 1) blanks. No line break at
+// the end. Iterative: any depth is safe.
+std::u16string PrettyJsonAt(const TJsonNode* node, int level);
+std::u16string PrettyJson(const TJsonNode* node);
+
+// One line, no blank anywhere.
+std::u16string CompactJson(const TJsonNode* node);
+
+// An array's elements as compact lines joined by CR LF; any other node its
+// compact text.
+std::u16string JsonLinesText(const TJsonNode* node);
+
+// Writes the document anew (JSON Lines for a ".jsonl" name, else indented) in
+// the named encoding: "ANSI", "UTF-16LE" and "UTF-16BE" (with their mark),
+// any other name UTF-8 without a mark. The file is replaced in one step, so a
+// failure leaves it as it was. False on any failure; never throws.
+bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data);
+
+} // namespace quorvel

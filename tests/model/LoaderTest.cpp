@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/JsonLoader.h"
+#include "model/JsonWriters.h"
+#include "model/TextEncoding.h"
+#include "tests/model/TempFolder.h"
+
+using namespace quorvel;
+using namespace std::string_literals;
+using quorvel::testing_support::Name;
+using quorvel::testing_support::TTempFolder;
+
+namespace {
+
+struct TLoad {
+  bool ok = false;
+  std::u16string encoding;
+  bool malformed = false;
+  std::string json;  // compact text of the document, when it loaded
+};
+
+TLoad Load(const std::u16string& file, int32_t maxSize = 0, int32_t tolerant = 0) {
+  TLoad r;
+  TJsonNode* data = reinterpret_cast<TJsonNode*>(1);  // must be reset on every path
+  r.ok = LoadJsonFile(file, maxSize, tolerant, data, r.encoding, r.malformed);
+  if (!r.ok) {
+    EXPECT_EQ(data, nullptr);
+    return r;
+  }
+  EXPECT_NE(data, nullptr);
+  if (data) {
+    r.json = Utf16ToUtf8(CompactJson(data));
+    FreeNode(data);
+  }
+  return r;
+}
+
+std::string Shown(const std::string& bytes) { return ::testing::PrintToString(bytes); }
+
+} // namespace
+
+TEST(LoadJsonFile, EncodingsOfWholeFiles) {
+  struct Case {
+    std::string bytes;
+    bool ok;
+    const char16_t* encoding;
+    std::string json;
+  } cases[] = {
+      {"\xEF\xBB\xBF{}", true, u"UTF-8", "{}"},
+      {"{}", true, u"UTF-8", "{}"},
+      {"\xFF\xFE[\0001\0]\0"s, true, u"UTF-16LE", "[1]"},
+      {"[\0001\0]\0"s, true, u"UTF-16LE", "[1]"},
+      {"\0[\0001\0]"s, true, u"UTF-16BE", "[1]"},
+      {"\xFE\xFF\0[\0\"\0\xE9\0\"\0]"s, true, u"UTF-16BE", "[\"\xC3\xA9\"]"},
+      {" \0[\0001\0]\0"s, false, u"UTF-8", ""},  // UTF-16LE without a mark, blank first
+      {"[\"\xE9\"]", true, u"ANSI", "[\"\xC3\xA9\"]"},
+      {"[\"\xC3\xA9\"]", true, u"UTF-8", "[\"\xC3\xA9\"]"},
+      {"[\"\xC0\x80\"]", true, u"UTF-8", "[\"?\"]"},  // overlong: UTF-8, repaired by the reader
+      {"", false, u"UTF-8", ""},
+      {"  ", false, u"UTF-8", ""},
+  };
+  TTempFolder folder;
+  for (const Case& c : cases) {
+    TLoad r = Load(Name(folder.Write("data.json", c.bytes)));
+    EXPECT_EQ(r.ok, c.ok) << Shown(c.bytes);
+    EXPECT_EQ(r.encoding, c.encoding) << Shown(c.bytes);
+    EXPECT_EQ(r.json, c.json) << Shown(c.bytes);
+    EXPECT_FALSE(r.malformed);
+  }
+}
+
+TEST(LoadJsonFile, SizeLimit) {
+  TTempFolder folder;
+  const std::string text = "[1,2,3]";
+  const std::u16string file = Name(folder.Write("data.json", text));
+  const int32_t n = static_cast<int32_t>(text.size());
+  for (int32_t limit : {n, n + 1, 0, -1}) {
+    TLoad r = Load(file, limit);
+    EXPECT_TRUE(r.ok) << limit;
+    EXPECT_EQ(r.json, "[1,2,3]");
+  }
+  TLoad over = Load(file, n - 1);
+  EXPECT_FALSE(over.ok);
+  EXPECT_EQ(over.encoding, u"");  // refused before reading
+}
+
+TEST(LoadJsonFile, MissingFileOrFolder) {
+  TTempFolder folder;
+  for (auto name : {folder.Path() / "absent.json", folder.Path()}) {
+    TLoad r = Load(Name(name));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.encoding, u"");
+  }
+}
+
+TEST(LoadJsonFile, JsonLines) {
+  struct Case {
+    std::string bytes;
+    bool ok;
+    std::string json;
+  } cases[] = {
+      {"{\"a\":1}\n\n[2]\n3", true, "[{\"a\":1},[2],3]"},
+      {"{\"a\":1}\r\n\r\n[2]\r\n3\r\n", true, "[{\"a\":1},[2],3]"},
+      {"1\n \t \n2", true, "[1,2]"},  // a line of blanks is skipped
+      {"  {\"b\":true}\t\n", true, "[{\"b\":true}]"},  // one line is still an array
+      {"[1] x\n2", true, "[[1],2]"},  // what follows a line's value is not read
+      {"\"\xE4\xB8\xAD\xE6\x96\x87\"\n{\"\xE5\x90\x8D\":1}", true, "[\"\xE4\xB8\xAD\xE6\x96\x87\",{\"\xE5\x90\x8D\":1}]"},
+      {"1\n[2,\n3", false, ""},  // a value may not span lines
+      {"1\nbad\n3", false, ""},
+      {"", false, ""},
+      {"\n \r\n\t", false, ""},
+      {"1\r2", true, "[1]"},  // CR alone does not split: the 2 follows the line's value
+  };
+  TTempFolder folder;
+  for (const Case& c : cases) {
+    for (int32_t tolerant : {0, 1}) {  // the tolerant setting has no effect here
+      TLoad r = Load(Name(folder.Write("data.jsonl", c.bytes)), 0, tolerant);
+      EXPECT_EQ(r.ok, c.ok) << Shown(c.bytes);
+      EXPECT_EQ(r.json, c.json) << Shown(c.bytes);
+      EXPECT_FALSE(r.malformed);
+    }
+  }
+}
+
+TEST(LoadJsonFile, JsonLinesByExtension) {
+  struct Case {
+    const char16_t* name;
+    bool jsonLines;
+  } cases[] = {
+      {u"data.jsonl", true},      {u"data.JSONL", true},        {u"data.JsonL", true},
+      {u"C:\\x\\y.jsonl", true},  {u"data.jsonl.bak", false},   {u"data.json", false},
+      {u"jsonl", false},          {u"C:\\x.jsonl\\data", false}, {u"dir/x.jsonl/data", false},
+      {u".jsonl", true},          {u"data.jsonlx", false},      {u"data.\u0130SONL", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsJsonLinesFileName(c.name), c.jsonLines) << Utf16ToUtf8(c.name);
+
+  TTempFolder folder;
+  const std::string two = "1\n2";
+  EXPECT_EQ(Load(Name(folder.Write("data.JSONL", two))).json, "[1,2]");
+  EXPECT_EQ(Load(Name(folder.Write("data.json", two))).json, "1");  // one value, the rest not read
+}
+
+TEST(LoadJsonFile, TolerantPieces) {
+  struct Case {
+    std::string text;
+    bool okOn;
+    bool malformed;
+    std::string json;  // with the tolerant setting on
+    bool okOff;
+  } cases[] = {
+      {"{\"a\":1},, {\"b\":2}", true, false, "{\"a\":1}", true},
+      {"x {\"a\":1} y [2,] z {\"b\":2}", true, true, "[{\"a\":1},{\"b\":2}]", false},
+      {"x {\"a\":1} y [2,]", true, true, "{\"a\":1}", false},
+      {"x [1, {\"a\":1}", false, false, "", false},
+      {"x \"[\" {\"a\":1}", false, false, "", false},
+      {"x [1,2] [3] ]", true, true, "[[1,2],[3]]", false},
+      {"} [\"]\\\"]\"] {", true, true, "[\"]\\\"]\"]", false},  // brackets in strings do not count
+      {"[[1,] [2]] {\"c\":[3]}", true, true, "{\"c\":[3]}", false},  // a dropped piece's inner brackets are not tried
+      {"no brackets at all", false, false, "", false},
+      {"", false, false, "", false},
+  };
+  TTempFolder folder;
+  for (const Case& c : cases) {
+    const std::u16string file = Name(folder.Write("data.json", c.text));
+    TLoad on = Load(file, 0, 1);
+    EXPECT_EQ(on.ok, c.okOn) << c.text;
+    EXPECT_EQ(on.malformed, c.malformed) << c.text;
+    EXPECT_EQ(on.json, c.json) << c.text;
+    TLoad off = Load(file, 0, 0);
+    EXPECT_EQ(off.ok, c.okOff) << c.text;
+    EXPECT_FALSE(off.malformed);
+  }
+}
+
+TEST(ParseJsonTolerant, AnyNonZeroSettingIsOn) {
+  TJsonNode* data = nullptr;
+  bool malformed = false;
+  ASSERT_TRUE(ParseJsonTolerant("x [1]", -7, data, malformed));
+  EXPECT_TRUE(malformed);
+  EXPECT_EQ(CompactJson(data), u"[1]");
+  FreeNode(data);
+}

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "model/JsonLoader.h"
+#include "model/JsonNode.h"
+#include "model/JsonWriters.h"
+#include "model/TextEncoding.h"
+#include "tests/model/TempFolder.h"
+
+using namespace quorvel;
+using namespace std::string_literals;
+using quorvel::testing_support::Name;
+using quorvel::testing_support::TTempFolder;
+
+namespace {
+
+std::string Utf16Bytes(const std::u16string& text, bool bigEndian) {
+  std::string out;
+  for (char16_t c : text) {
+    char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+// A loaded document, freed at the end of the test.
+struct TLoaded {
+  TJsonNode* Data = nullptr;
+  std::u16string Encoding;
+  bool Ok = false;
+  explicit TLoaded(const std::u16string& file) {
+    bool malformed = false;
+    Ok = LoadJsonFile(file, 0, 0, Data, Encoding, malformed);
+  }
+  ~TLoaded() { FreeNode(Data); }
+};
+
+// The text as the indented writer puts it out.
+const std::u16string kPretty = u"{\r\n  \"a\": [\r\n    1.50,\r\n    \"\u00E9\"\r\n  ],\r\n  \"b\": 7\r\n}";
+
+} // namespace
+
+TEST(SaveJsonFile, RoundTripInEachEncoding) {
+  const std::string utf8 = Utf16ToUtf8(kPretty);
+  const std::string le = Utf16Bytes(kPretty, false), be = Utf16Bytes(kPretty, true);
+  std::string ansi = utf8;
+  ansi.replace(ansi.find("\xC3\xA9"), 2, "\xE9");
+  struct Case {
+    const char* what;
+    std::string file;
+    const char16_t* encoding;
+    std::string saved;
+  } cases[] = {
+      {"UTF-8", utf8, u"UTF-8", utf8},
+      {"UTF-8 with a mark saves without it", "\xEF\xBB\xBF" + utf8, u"UTF-8", utf8},
+      {"UTF-16LE", "\xFF\xFE" + le, u"UTF-16LE", "\xFF\xFE" + le},
+      {"UTF-16LE without a mark saves with one", le, u"UTF-16LE", "\xFF\xFE" + le},
+      {"UTF-16BE", "\xFE\xFF" + be, u"UTF-16BE", "\xFE\xFF" + be},
+      {"UTF-16BE without a mark saves with one", be, u"UTF-16BE", "\xFE\xFF" + be},
+      {"ANSI", ansi, u"ANSI", ansi},
+  };
+  TTempFolder folder;
+  for (const Case& c : cases) {
+    const auto file = folder.Write("data.json", c.file);
+    TLoaded doc(Name(file));
+    ASSERT_TRUE(doc.Ok) << c.what;
+    EXPECT_EQ(doc.Encoding, c.encoding) << c.what;
+    ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data)) << c.what;
+    EXPECT_EQ(TTempFolder::Read(file), c.saved) << c.what;
+    EXPECT_EQ(folder.Listing(), "data.json;") << c.what;  // no temporary file left behind
+  }
+}
+
+TEST(SaveJsonFile, AnsiCharacterOutsideTheCodePage) {
+  TTempFolder folder;
+  const auto file = folder.Write("data.json", "[\"\xE9\"]");
+  TLoaded doc(Name(file));
+  ASSERT_EQ(doc.Encoding, u"ANSI");
+  AddString(doc.Data, "\xE4\xB8\xAD\xE2\x82\xAC");  // a Chinese character and the euro sign
+  ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
+  EXPECT_EQ(TTempFolder::Read(file), "[\r\n  \"\xE9\",\r\n  \"?\x80\"\r\n]");
+}
+
+TEST(SaveJsonFile, EncodingNameDecidesExactly) {
+  TTempFolder folder;
+  const auto file = folder.Write("data.json", "[\"\xC3\xA9\"]");
+  TLoaded doc(Name(file));
+  const std::string utf8 = "[\r\n  \"\xC3\xA9\"\r\n]";
+  struct Case {
+    const char16_t* name;
+    std::string saved;
+  } cases[] = {
+      {u"ANSI", "[\r\n  \"\xE9\"\r\n]"},
+      {u"ansi", utf8},  // case-sensitive: any other name is UTF-8
+      {u"UTF-16le", utf8},
+      {u"", utf8},
+      {u"UTF-16BE", "\xFE\xFF" + Utf16Bytes(u"[\r\n  \"\u00E9\"\r\n]", true)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SaveJsonFile(Name(file), c.name, doc.Data));
+    EXPECT_EQ(TTempFolder::Read(file), c.saved) << Utf16ToUtf8(c.name);
+  }
+}
+
+TEST(SaveJsonFile, DocumentIsWrittenAnew) {
+  TTempFolder folder;
+  const auto file = folder.Write("data.json", "{ a : 007, 'b':'x\\u0041', \"c\": [1.50, -0, 2e3] } // note");
+  TLoaded doc(Name(file));
+  ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
+  EXPECT_EQ(TTempFolder::Read(file),
+            "{\r\n  \"a\": 7,\r\n  \"b\": \"xA\",\r\n  \"c\": [\r\n    1.50,\r\n    0,\r\n    2e3\r\n  ]\r\n}");
+}
+
+TEST(SaveJsonFile, JsonLines) {
+  TTempFolder folder;
+  const auto file = folder.Write("data.JSONL", "{\"a\": 1}\n\n[2, \"x\"]\n");
+  TLoaded doc(Name(file));
+  ASSERT_TRUE(doc.Ok);
+  ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
+  EXPECT_EQ(TTempFolder::Read(file), "{\"a\":1}\r\n[2,\"x\"]");
+
+  // All rows deleted: an empty file, which does not load again.
+  while (Count(doc.Data) > 0) DeleteElement(doc.Data, 0);
+  ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
+  EXPECT_EQ(TTempFolder::Read(file), "");
+  TLoaded again(Name(file));
+  EXPECT_FALSE(again.Ok);
+
+  // UTF-16 keeps its mark even when the text is empty.
+  ASSERT_TRUE(SaveJsonFile(Name(file), u"UTF-16LE", doc.Data));
+  EXPECT_EQ(TTempFolder::Read(file), "\xFF\xFE");
+}
+
+TEST(SaveJsonFile, NoDocumentLeavesTheFileAlone) {
+  TTempFolder folder;
+  const auto file = folder.Write("data.json", "[1]");
+  EXPECT_FALSE(SaveJsonFile(Name(file), u"UTF-8", nullptr));
+  EXPECT_EQ(TTempFolder::Read(file), "[1]");
+  EXPECT_EQ(folder.Listing(), "data.json;");
+}
+
+// The replace fails: nothing is lost and no temporary file stays behind.
+TEST(SaveJsonFile, FailedReplaceKeepsEverything) {
+  TTempFolder folder;
+  const auto file = folder.Write("data.json", "[1]");
+  TLoaded doc(Name(file));
+  ASSERT_TRUE(doc.Ok);
+
+  // The target turned into a folder of the same name after loading.
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  folder.Write(file / "inside.txt", "keep");
+  EXPECT_FALSE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+  EXPECT_EQ(TTempFolder::Read(file / "inside.txt"), "keep");
+  EXPECT_EQ(folder.Listing(), "data.json;");
+
+  // The target's folder no longer exists.
+  const auto gone = folder.Path() / "gone" / "data.json";
+  EXPECT_FALSE(SaveJsonFile(Name(gone), doc.Encoding, doc.Data));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "gone"));
+  EXPECT_EQ(folder.Listing(), "data.json;");
+}
+
+TEST(SaveJsonFile, SavedFileLoadsBackTheSameDocument) {
+  TTempFolder folder;
+  const std::string text = R"({"s":"tab\t\"q\" \\ \/ \u0001 \u00e9 \ud83d\ude00","n":[1.5e3,-0.0,18446744073709551616,-9223372036854775808],"e":{},"l":[],"t":true,"z":null})";
+  for (const char16_t* encoding : {u"UTF-8", u"UTF-16LE", u"UTF-16BE"}) {
+    const auto file = folder.Write("data.json", text);
+    TLoaded first(Name(file));
+    ASSERT_TRUE(SaveJsonFile(Name(file), encoding, first.Data));
+    TLoaded second(Name(file));
+    ASSERT_TRUE(second.Ok);
+    EXPECT_EQ(second.Encoding, encoding);
+    EXPECT_EQ(CompactJson(second.Data), CompactJson(first.Data)) << Utf16ToUtf8(encoding);
+  }
+}
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+
+// A write that fails part way (here: a file size limit, as a full disk would)
+// leaves the old content whole.
+TEST(SaveJsonFile, WriteFailingPartWayKeepsTheOldContent) {
+  TTempFolder folder;
+  const std::string old = "[\"old\"]";
+  const auto file = folder.Write("data.json", old);
+  TJsonNode* big = NewArray();
+  for (int i = 0; i < 10000; ++i) AddString(big, "a string that makes the document large");
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const bool ok = SaveJsonFile(Name(file), u"UTF-8", big);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  FreeNode(big);
+
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(TTempFolder::Read(file), old);
+  EXPECT_EQ(folder.Listing(), "data.json;");
+}
+#endif
