@@ -182,6 +182,21 @@ TEST_F(LayoutTest, UnscaleUIUsesFactor14ForSmallFontSizes) {
   EXPECT_EQ(host.Setting("splitter-position"), "210");
 }
 
+TEST_F(LayoutTest, CtrlWheelRescalesSplitterAndFonts) {
+  host.WriteSettings("font-size=14\r\n");
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  ViewerControls c(viewer);
+  EXPECT_EQ(Width(RectInParent(c.tree)), 200);
+  Wheel(viewer, 120, true);
+  EXPECT_EQ(Width(RectInParent(c.tree)), 214);  // MulDiv(200, 15, 14)
+  EXPECT_EQ(FontOf(c.tree).lfHeight, 15);
+  ExpectLayout(viewer, 96, 15, true);
+  host.Close(viewer);
+  EXPECT_EQ(host.Setting("font-size"), "15");
+  EXPECT_EQ(host.Setting("splitter-position"), "<none>");
+}
+
 TEST_F(LayoutTest, SplitterIsClampedAtBothEnds) {
   struct Case {
     int stored;
@@ -303,13 +318,29 @@ TEST_F(LayoutTest, StatusBarHasSevenPartsSizedFromTheirMinimums) {
 }
 
 TEST_F(LayoutTest, StatusBarTexts) {
-  HWND viewer = OpenDocument();
-  ASSERT_NE(viewer, nullptr);
-  HWND status = ViewerControls(viewer).statusBar;
-  EXPECT_EQ(StatusText(status, 0), L" UTF-8");
-  EXPECT_EQ(StatusText(status, 1), L" 1");
-  EXPECT_EQ(StatusText(status, 3), L" Flat: 0");
-  EXPECT_EQ(StatusText(status, 6), L"");
+  struct Case {
+    const char* settings;
+    const char* document;
+    const wchar_t* parts[6];
+  };
+  // Each document opens with its only container selected, the third member.
+  const Case cases[] = {
+      {"", R"({"a": 1, "b": 2, "c": [10, 20]})",
+       {L" UTF-8", L" 3", L" ARRAY", L" Flat: 0", L" Rows: 2/2", L" 1:1"}},
+      {"FlatViewLevel=2\r\n", R"({"a": 1, "b": 2, "c": [{"p": {"x": 1}}, {"p": {"x": 2}}]})",
+       {L" UTF-8", L" 3", L" ARRAY", L" Flat: 2+", L" Rows: 2/2", L" 1:1"}},
+      {"FlatViewLevel=1\r\n", R"({"a": 1, "b": 2, "c": [{"p": 1}, {"q": 2}, {"q": 3}]})",
+       {L" UTF-8", L" 3", L" ARRAY", L" Flat: 1*", L" Rows: 3/3", L" 1:1"}},
+  };
+  for (const Case& c : cases) {
+    host.WriteSettings(c.settings);
+    HWND viewer = host.Open(host.WriteFile("status.json", c.document));
+    ASSERT_NE(viewer, nullptr);
+    HWND status = ViewerControls(viewer).statusBar;
+    for (int part = 0; part < 6; ++part) EXPECT_EQ(StatusText(status, part), c.parts[part]) << c.document;
+    EXPECT_EQ(StatusText(status, 6), L"");
+    host.Close(viewer);
+  }
 }
 
 COLORREF PixelAfterErase(HWND viewer, int x, int y) {
