@@ -46,8 +46,8 @@ public:
   TJsonNode& operator=(const TJsonNode&) = delete;
   virtual ~TJsonNode() = default;
 
-  TJsonNodeKind FKind;
-  TJsonNumberKind FNumberKind;
+  const TJsonNodeKind FKind;
+  const TJsonNumberKind FNumberKind;
 
 protected:
   explicit TJsonNode(TJsonNodeKind kind, TJsonNumberKind numberKind = nkNone) : FKind(kind), FNumberKind(numberKind) {}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/JsonNode.h"
+#include "model/Platform.h"
 #include "model/uJsonModel.h"
 
 namespace quorvel {
@@ -201,6 +202,14 @@ TEST(JsonReader, GrammarAndNumberKinds) {
 TEST(JsonReader, Utf8CodePageKeepsStringBytes) {
   EXPECT_EQ(Parse("\"\xC3\x28\"", 65001), "\"\xC3\x28\"");
   EXPECT_EQ(Parse("[\"\xE2\x82\", \"\\ud800\"]", 65001), "[\"\xE2\x82\",\"?\"]");
+  // Without a code page the system's is used.
+  TJsonNode* asked = nullptr;
+  TJsonNode* given = nullptr;
+  ASSERT_TRUE(ParseJsonText("\"\xC3\x28\"", asked));
+  ASSERT_TRUE(ParseJsonText("\"\xC3\x28\"", given, platform::AnsiCodePage()));
+  EXPECT_EQ(StringValue(asked), StringValue(given));
+  FreeNode(asked);
+  FreeNode(given);
 }
 
 TEST(JsonReader, FloatNodesKeepTheirTextAndValue) {
