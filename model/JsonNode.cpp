@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <vector>
@@ -22,7 +23,7 @@ void TNodeText::Assign(std::string_view text) {
     FCapacity = static_cast<uint32_t>(text.size());
     FOnHeap = 1;
   }
-  if (!text.empty()) std::memcpy(FData, text.data(), text.size());
+  if (!text.empty()) std::memmove(FData, text.data(), text.size());  // the text may be a part of this one
   FLength = static_cast<uint32_t>(text.size());
 }
 
@@ -647,6 +648,11 @@ void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node) {
   CheckChild(object, node);
   name = CutName(name);
   if (o->Find(name) >= 0) Fail("duplicate member");
+  const char* names = o->FNames.data();
+  if (std::less_equal<const char*>()(names, name.data()) && std::less<const char*>()(name.data(), names + o->FNames.size())) {
+    o->Append(std::string(name), node);  // a part of a name of this object: the buffer may move
+    return;
+  }
   o->Append(name, node);
 }
 

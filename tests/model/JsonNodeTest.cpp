@@ -113,6 +113,13 @@ TEST(JsonNode, ObjectMembersAndFailures) {
   EXPECT_THROW(AddMember(object, std::string(256, 'q'), other), EJsonError);
   FreeNode(other);
 
+  // Texts taken from the node or object itself.
+  TJsonNode* text = Item(object, 1);
+  SetFromText(text, StringValue(text).substr(0));
+  AddMember(object, MemberName(object, 4).substr(0, 3), NewNull());
+  EXPECT_EQ(MemberName(object, 5), "qqq");
+  DeleteMember(object, 5);
+
   DeleteMemberByName(object, "zzz");  // absent: nothing
   DeleteMemberByName(object, "b");
   DeleteMember(object, 0);
