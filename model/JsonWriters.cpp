@@ -43,7 +43,7 @@ void AppendQuoted(std::u16string& out, std::string_view s) {
 
 void AppendScalar(std::u16string& out, const TJsonNode* node) {
   switch (Kind(node)) {
-    case jkNumber: out += FormatJsonNumber(node); break;
+    case jkNumber: AppendJsonNumber(out, node); break;
     case jkString: AppendQuoted(out, StringValue(node)); break;
     case jkBoolean: out += BooleanValue(node) ? u"true" : u"false"; break;
     case jkNull: out += u"null"; break;

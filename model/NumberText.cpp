@@ -233,27 +233,35 @@ std::u16string FormatJsonFloat(double x) {
   return Widen(s);
 }
 
-std::u16string FormatJsonNumber(const TJsonNode* node) {
+void AppendJsonNumber(std::u16string& out, const TJsonNode* node) {
   char buf[32];
+  std::to_chars_result r{buf, std::errc()};
   switch (NumberKind(node)) {
     case nkInt32:
-    case nkInt64: {
-      auto r = std::to_chars(buf, buf + sizeof buf, Int64Value(node));
-      return Widen(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
-    }
-    case nkUInt64: {
-      auto r = std::to_chars(buf, buf + sizeof buf, UInt64Value(node));
-      return Widen(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
-    }
+    case nkInt64:
+      r = std::to_chars(buf, buf + sizeof buf, Int64Value(node));
+      break;
+    case nkUInt64:
+      r = std::to_chars(buf, buf + sizeof buf, UInt64Value(node));
+      break;
     case nkFloat: {
       std::string_view source = FloatSourceText(node);
-      if (!source.empty()) return Utf8ToUtf16(source);
-      return FormatJsonFloat(FloatValue(node));
+      if (source.empty())
+        out += FormatJsonFloat(FloatValue(node));
+      else
+        AppendUtf8AsUtf16(out, source);
+      return;
     }
     case nkNone:
-      break;
+      return;
   }
-  return {};
+  out.append(buf, r.ptr);
+}
+
+std::u16string FormatJsonNumber(const TJsonNode* node) {
+  std::u16string out;
+  AppendJsonNumber(out, node);
+  return out;
 }
 
 } // namespace quorvel

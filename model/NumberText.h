@@ -16,6 +16,7 @@ bool TryReadNumber(const std::u16string& text, double& value);
 // plain decimal, else the shortest general form that reads back as the value.
 // Not a number: the empty text.
 std::u16string FormatJsonNumber(const TJsonNode* node);
+void AppendJsonNumber(std::u16string& out, const TJsonNode* node);  // the same, appended
 
 // The text of a float value without source text ("5.0", "1E2", "0.1").
 std::u16string FormatJsonFloat(double value);

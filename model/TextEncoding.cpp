@@ -21,38 +21,49 @@ inline int TrailCount(unsigned char b) {
   return -1;
 }
 
-inline void AppendCodePoint(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    char b[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(b, 2);
-  } else if (c < 0x10000) {
-    char b[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(b, 3);
-  } else {
-    char b[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                 static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(b, 4);
-  }
-}
-
-// Code units (already in host order) to UTF-8; pairs join, lone surrogates give "?".
+// Code units (already in host order) to UTF-8; pairs join, lone surrogates
+// give "?". Two passes: the exact length first, so the text is written once.
 template <typename UnitAt>
 void AppendUnitsAsUtf8(std::string& out, size_t count, UnitAt unitAt) {
+  auto isPair = [&](size_t i) {
+    char32_t c = unitAt(i);
+    if (c < 0xD800 || c > 0xDBFF || i + 1 >= count) return false;
+    char32_t low = unitAt(i + 1);
+    return low >= 0xDC00 && low <= 0xDFFF;
+  };
+  size_t length = 0;
   for (size_t i = 0; i < count; ++i) {
     char32_t c = unitAt(i);
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      char32_t low = i + 1 < count ? unitAt(i + 1) : 0;
-      if (c <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      } else {
-        c = '?';
-      }
+    if (c < 0x80) length += 1;
+    else if (c < 0x800) length += 2;
+    else if (isPair(i)) length += 4, ++i;
+    else if (c >= 0xD800 && c <= 0xDFFF) length += 1;
+    else length += 3;
+  }
+  const size_t start = out.size();
+  out.resize(start + length);
+  char* p = out.data() + start;
+  for (size_t i = 0; i < count; ++i) {
+    char32_t c = unitAt(i);
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (isPair(i)) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
+      ++i;
+      *p++ = static_cast<char>(0xF0 | (c >> 18));
+      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      *p++ = '?';
+    } else {
+      *p++ = static_cast<char>(0xE0 | (c >> 12));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    AppendCodePoint(out, c);
   }
 }
 
@@ -138,8 +149,13 @@ void AppendUtf8AsUtf16(std::u16string& out, std::string_view s) {
   while (i < n) {
     unsigned char b = Byte(s, i);
     if (b < 0x80) {
-      out += static_cast<char16_t>(b);
-      ++i;
+      // A run of ASCII, widened in one go.
+      size_t end = i + 1;
+      while (end < n && Byte(s, end) < 0x80) ++end;
+      const size_t at = out.size();
+      out.resize(at + (end - i));
+      char16_t* p = out.data() + at;
+      for (; i < end; ++i) *p++ = static_cast<char16_t>(Byte(s, i));
       continue;
     }
     int trail = TrailCount(b);
