@@ -1,0 +1,122 @@
+// Flat tables as the user sees them: key-path columns, cells, the missing
+// text, the plain table when a level does not fit, and the flat mark in the
+// status bar.
+#include "tests/viewer/TableReader.h"
+#include "tests/viewer/ViewerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace viewer_test;
+
+namespace {
+
+struct FlatCase {
+  const char* name;
+  int level;
+  std::string json;
+  std::wstring headers;
+  std::vector<std::wstring> rows;
+  std::wstring status;  // part 3
+};
+
+class FlatTableTest : public ViewerTest {};
+
+TEST_F(FlatTableTest, TablesOfTheRootAtEachLevel) {
+  const std::wstring na = L"<N/A>";
+  const FlatCase cases[] = {
+      {"arrays, uneven", 1, "[[1, 2], [3]]", L"0|1", {L"1|2", L"3|" + na}, L" Flat: 1*"},
+      {"arrays, even", 1, "[[1, 2], [3, 4]]", L"0|1", {L"1|2", L"3|4"}, L" Flat: 1+"},
+      {"arrays, even, level 2", 2, "[[1, 2], [3, 4]]", L"0|1", {L"1|2", L"3|4"}, L" Flat: 2+"},
+      {"array with an empty array", 1, "[[1], []]", L"Element", {L"[Array]", L"[Array]"}, L" Flat: 1"},
+      {"array holding an object", 1, R"([[1], [{"a": 1}]])", L"Element", {L"[Array]", L"[Array]"}, L" Flat: 1"},
+      {"array and a number", 1, "[[1], 2]", L"Element", {L"[Array]", L"2"}, L" Flat: 1"},
+      {"object then array", 1, R"([{"a": 1}, [1]])", L"a", {L"1", na}, L" Flat: 1"},
+      {"object then number", 1, R"([{"a": 1}, 2])", L"a", {L"1", na}, L" Flat: 1"},
+      {"nested object", 1, R"([{"id": 1, "pos": {"x": 2, "y": 3}}, {"id": 4, "pos": {"x": 5, "y": 6}}])",
+       L"id|pos.x|pos.y", {L"1|2|3", L"4|5|6"}, L" Flat: 1+"},
+      {"too deep for level 1", 1, R"([{"a": {"b": {"c": 1}}}])", L"a", {L"[Object]"}, L" Flat: 1"},
+      {"deep enough at level 2", 2, R"([{"a": {"b": {"c": 1}}}])", L"a.b.c", {L"1"}, L" Flat: 2+"},
+      {"arrays in members", 1, R"([{"tags": ["x", "y"], "none": [], "objs": [{"k": 1}]}])", L"tags.0|tags.1|objs",
+       {L"x|y|[Array]"}, L" Flat: 1+"},
+      {"scalar arrays at depth 2", 2, R"([{"a": {"t": [1, 2]}}, {"a": {"t": [3]}}])", L"a.t.0|a.t.1",
+       {L"1|2", L"3|" + na}, L" Flat: 2*"},
+      {"empty object in a row", 1, R"([{"a": 1, "b": {}}, {"a": 2}])", L"a|b", {L"1|[Object]", L"2|" + na},
+       L" Flat: 1"},
+      {"empty object as a row", 1, R"([{"a": 1}, {}])", L"a", {L"1", na}, L" Flat: 1"},
+      {"empty member name", 1, R"([{"": {"a": 1}}])", L".a", {L"1"}, L" Flat: 1+"},
+      {"uneven rows", 1, R"([{"a": 1, "b": 2}, {"c": 3, "a": 4}])", L"a|b|c", {L"1|2|" + na, L"4|" + na + L"|3"},
+       L" Flat: 1*"},
+      {"object of objects", 1, R"({"r1": {"a": 1, "b": 2}, "r2": {"b": 3, "c": 4}})", L"Attribute|a|b|c",
+       {L"r1|1|2|" + na, L"r2|" + na + L"|3|4"}, L" Flat: 1*"},
+      {"object with a scalar member", 1, R"({"r1": {"a": 1}, "r2": 2})", L"Attribute|Value",
+       {L"r1|[Object]", L"r2|2"}, L" Flat: 1"},
+      {"object with an array in a row", 1, R"({"r1": {"a": [1]}})", L"Attribute|Value", {L"r1|[Object]"},
+       L" Flat: 1"},
+      {"object of objects built at level 1 under level 2", 2, R"({"r1": {"a": 1}, "r2": {"a": 2}})",
+       L"Attribute|a", {L"r1|1", L"r2|2"}, L" Flat: 2+"},
+      {"object two levels deep", 2, R"({"r1": {"x": {"a": 1}}, "r2": {"x": {"a": 2}}})", L"Attribute|x.a",
+       {L"r1|1", L"r2|2"}, L" Flat: 2+"},
+      {"leaves at different depths", 2, R"({"r1": {"x": {"a": 1}}, "r2": {"y": 2}})", L"Attribute|Value",
+       {L"r1|[Object]", L"r2|[Object]"}, L" Flat: 2"},
+      {"level 5", 5, R"([{"a": {"b": {"c": {"d": 1}}}}])", L"a.b.c.d", {L"1"}, L" Flat: 5+"},
+      {"level 5 falls to 3 for an object", 5, R"({"r": {"a": {"b": {"c": 1}}}})", L"Attribute|a.b.c", {L"r|1"},
+       L" Flat: 5+"},
+      {"scalar root", 1, "7", L"Value", {L"7"}, L" Flat: 1"},
+  };
+  for (const FlatCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    host.WriteSettings("FlatViewLevel=" + std::to_string(t.level) + "\r\n");
+    HWND viewer = host.Open(host.WriteFile("doc.json", t.json));
+    ASSERT_NE(viewer, nullptr);
+    ViewerControls c(viewer);
+    TreeSelect(c.tree, TreeRoot(c.tree));
+    EXPECT_EQ(Join(GridHeaders(c.grid)), t.headers);
+    EXPECT_EQ(GridRows(c.grid), t.rows);
+    EXPECT_EQ(StatusText(c.statusBar, 3), t.status);
+    host.Close(viewer);
+  }
+}
+
+TEST_F(FlatTableTest, MissingTextFillsCellsWithoutAValue) {
+  host.WriteSettings("FlatViewLevel=1\r\nmissing-attribute-value=\r\n");
+  HWND viewer = host.Open(host.WriteFile("doc.json", "[[1, 2], [3]]"));
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(GridRows(ViewerControls(viewer).grid), (std::vector<std::wstring>{L"1|2", L"3|"}));
+}
+
+TEST_F(FlatTableTest, NonAsciiKeyPathsShowUnchanged) {
+  host.WriteSettings("FlatViewLevel=1\r\n");
+  HWND viewer = host.Open(host.WriteFile("doc.json", "[{\"\xD0\x96\": {\"\xE4\xB8\xAD\": 1, \"ID\": 2, \"id\": 3}}]"));
+  ASSERT_NE(viewer, nullptr);
+  ViewerControls c(viewer);
+  EXPECT_EQ(Join(GridHeaders(c.grid)), L"\u0416.\u4E2D|\u0416.ID|\u0416.id");
+  EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"1|2|3"}));
+}
+
+// A huge level from the settings file must not make the viewer try every level.
+TEST_F(FlatTableTest, HugeLevelFromTheSettingsOpensAtOnce) {
+  host.WriteSettings("FlatViewLevel=2147483647\r\n");
+  DWORD start = GetTickCount();
+  HWND viewer = host.Open(host.WriteFile("doc.json", R"({"r1": {"a": 1}, "r2": {"a": 2}})"));
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_LT(GetTickCount() - start, 5000u);
+  ViewerControls c(viewer);
+  EXPECT_EQ(Join(GridHeaders(c.grid)), L"Attribute|a");
+  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 2147483647+");
+}
+
+TEST_F(FlatTableTest, FlatTableOfANodeBelowTheRoot) {
+  host.WriteSettings("FlatViewLevel=1\r\n");
+  HWND viewer = host.Open(host.WriteFile("doc.json", R"({"name": "x", "rows": [{"p": {"q": 1}}, {"p": {"q": 2}}]})"));
+  ASSERT_NE(viewer, nullptr);
+  ViewerControls c(viewer);
+  EXPECT_EQ(TreePath(c.tree, TreeSelection(c.tree)), L"<<root>>/rows");
+  EXPECT_EQ(Join(GridHeaders(c.grid)), L"p.q");
+  EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"1", L"2"}));
+  EXPECT_EQ(StatusText(c.statusBar, 4), L" Rows: 2/2");
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// The plain tables a user sees in the grid for the document root: columns,
+// cells, missing texts and the settings that change them, and the flat-level
+// menu and commands.
+#include "tests/viewer/TableReader.h"
+#include "tests/viewer/ViewerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+using namespace viewer_test;
+
+namespace {
+
+class GridTableTest : public ViewerTest {
+ protected:
+  // Opens the document and shows the root's table, whatever the initial selection.
+  ViewerControls OpenRoot(const std::string& json) {
+    HWND viewer = host.Open(host.WriteFile("doc.json", json));
+    EXPECT_NE(viewer, nullptr) << json;
+    ViewerControls c(viewer);
+    TreeSelect(c.tree, TreeRoot(c.tree));
+    Pump();
+    return c;
+  }
+};
+
+struct PlainCase {
+  const char* name;
+  std::string settings;
+  std::string json;
+  std::wstring headers;
+  std::vector<std::wstring> rows;
+};
+
+TEST_F(GridTableTest, PlainTablesOfTheRoot) {
+  const std::wstring na = L"<N/A>";
+  const PlainCase cases[] = {
+      {"empty array", "", "[]", L"Element", {}},
+      {"empty object", "", "{}", L"Attribute|Value", {}},
+      {"scalar", "", "42", L"Value", {L"42"}},
+      {"string scalar", "", "\"text\"", L"Value", {L"text"}},
+      {"scalars", "", R"([true, null, [1], "s", 1.50, {}])", L"Element",
+       {L"true", L"null", L"[Array]", L"s", L"1.50", L"[Object]"}},
+      {"empty objects", "", "[{}, {}]", L"Element", {L"[Object]", L"[Object]"}},
+      {"first-appearance order", "", R"([{"b": 1, "a": 2}, {"c": 3, "a": 4}])", L"b|a|c",
+       {L"1|2|" + na, na + L"|4|3"}},
+      {"member named Element", "", R"([{"Element": 1}, {"Element": 2}])", L"Element", {L"1", L"2"}},
+      {"case-distinct names", "", R"([{"id": 1, "ID": 2}])", L"id|ID", {L"1|2"}},
+      {"non-ASCII names", "", "[{\"\xC3\xA9t\xC3\xA9\": 1, \"\xD0\x96\": 2, \"\xE4\xB8\xAD\": 3}]",
+       L"\u00E9t\u00E9|\u0416|\u4E2D", {L"1|2|3"}},
+      {"mixed elements", "", R"([1, {"a": "x"}, "s"])", L"a", {na, L"x", na}},
+      {"empty missing text", "missing-attribute-value=\r\n", R"([1, {"a": "x"}, "s"])", L"a", {L"", L"x", L""}},
+      {"changed missing text", "missing-attribute-value=--\r\n", R"([{"a": 1}, {"b": 2}])", L"a|b",
+       {L"1|--", L"--|2"}},
+      {"skip scan after first object", "skip-attributes-scan=1\r\n", R"([1, {"a": 1}, {"b": 2}])", L"a",
+       {na, L"1", na}},
+      {"full scan", "skip-attributes-scan=0\r\n", R"([1, {"a": 1}, {"b": 2}])", L"a|b",
+       {na + L"|" + na, L"1|" + na, na + L"|2"}},
+      {"skip scan after empty first object", "skip-attributes-scan=1\r\n", R"([{}, {"a": 1}])", L"Element",
+       {L"[Object]", L"[Object]"}},
+      {"object", "", R"({"x": 1, "": "e", "n": null, "o": {"p": 1}})", L"Attribute|Value",
+       {L"x|1", L"|e", L"n|null", L"o|[Object]"}},
+  };
+  for (const PlainCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    host.WriteSettings(t.settings);
+    ViewerControls c = OpenRoot(t.json);
+    EXPECT_EQ(Join(GridHeaders(c.grid)), t.headers);
+    EXPECT_EQ(GridRows(c.grid), t.rows);
+    host.Close(c.viewer);
+  }
+}
+
+TEST_F(GridTableTest, BuiltTableHasRowZeroSelectedAndTheRowCountInTheStatusBar) {
+  ViewerControls c = OpenRoot(R"([{"a": 1}, {"a": 2}, {"a": 3}])");
+  EXPECT_EQ(GridRowCount(c.grid), 3);
+  EXPECT_EQ(GridSelectedRow(c.grid), 0);
+  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 0");
+  EXPECT_EQ(StatusText(c.statusBar, 4), L" Rows: 3/3");
+
+  ViewerControls empty = OpenRoot("[]");
+  EXPECT_EQ(GridRowCount(empty.grid), 0);
+  EXPECT_EQ(GridSelectedRow(empty.grid), -1);
+}
+
+TEST_F(GridTableTest, LongCellTextReadsBackAsItsFirst4095Characters) {
+  std::string text(5000, 'x');
+  text[4094] = 'y';
+  ViewerControls c = OpenRoot("[\"" + text + "\"]");
+  std::wstring cell = GridCell(c.grid, 0, 0);
+  ASSERT_EQ(cell.size(), 4095u);
+  EXPECT_EQ(cell.back(), L'y');
+}
+
+TEST_F(GridTableTest, ColumnsAre140PixelsWideAtTheGridsDpi) {
+  ViewerControls c = OpenRoot(R"({"a": 1})");
+  HDC dc = GetDC(c.grid);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(c.grid, dc);
+  for (int col = 0; col < 2; ++col)
+    EXPECT_EQ(SendMessageW(c.grid, LVM_GETCOLUMNWIDTH, col, 0), MulDiv(140, dpi, 96)) << col;
+}
+
+// The level commands: the same level changes nothing; another rebuilds the
+// current node's table and keeps the tree's selection.
+TEST_F(GridTableTest, FlatLevelCommandRebuildsOnlyOnAChange) {
+  ViewerControls c = OpenRoot(R"([{"id": 1, "pos": {"x": 2}}, {"id": 3, "pos": {"x": 4}}])");
+  HTREEITEM selected = TreeSelection(c.tree);
+  EXPECT_EQ(Join(GridHeaders(c.grid)), L"id|pos");
+  SendMessageW(c.grid, LVM_SETCOLUMNWIDTH, 0, 33);
+
+  SendMessageW(c.viewer, WM_COMMAND, 5010, 0);  // "0", the level already set
+  EXPECT_EQ(SendMessageW(c.grid, LVM_GETCOLUMNWIDTH, 0, 0), 33) << "no rebuild";
+
+  SendMessageW(c.viewer, WM_COMMAND, 5011, 0);
+  EXPECT_EQ(Join(GridHeaders(c.grid)), L"id|pos.x");
+  EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"1|2", L"3|4"}));
+  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 1+");
+  EXPECT_EQ(TreeSelection(c.tree), selected);
+
+  SendMessageW(c.viewer, WM_COMMAND, 5010, 0);
+  EXPECT_EQ(Join(GridHeaders(c.grid)), L"id|pos");
+  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 0");
+
+  host.Close(c.viewer);
+  EXPECT_EQ(host.Setting("FlatViewLevel"), "<none>") << "back at the level read";
+}
+
+// Plays the user at the level menu from a second thread: reads the check
+// marks of the open menu, then picks an item with the keyboard.
+class LevelMenuUser {
+ public:
+  explicit LevelMenuUser(int pick) : pick_(pick) {
+    thread_ = CreateThread(nullptr, 0, &LevelMenuUser::Run, this, 0, nullptr);
+  }
+  ~LevelMenuUser() {
+    WaitForSingleObject(thread_, 10000);
+    CloseHandle(thread_);
+  }
+  // Check marks of the items "0", "1", "2" as a string such as "-x-", or "" when no menu opened.
+  std::string Checks() {
+    WaitForSingleObject(thread_, 10000);
+    return checks_;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* user = static_cast<LevelMenuUser*>(self);
+    HWND menu = nullptr;
+    for (int i = 0; i < 500 && !menu; ++i) {
+      menu = FindWindowW(L"#32768", nullptr);
+      if (menu && !IsWindowVisible(menu)) menu = nullptr;
+      if (!menu) Sleep(10);
+    }
+    if (!menu) return 0;
+    HMENU handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+    for (UINT id = 5010; id <= 5012; ++id)
+      user->checks_ += (GetMenuState(handle, id, MF_BYCOMMAND) & MF_CHECKED) ? 'x' : '-';
+    if (user->pick_ < 0) {
+      PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    } else {
+      for (int i = 0; i <= user->pick_; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+      PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    }
+    return 0;
+  }
+
+  int pick_;
+  HANDLE thread_ = nullptr;
+  std::string checks_;
+};
+
+void ClickLevelPart(const ViewerControls& c) {
+  NMMOUSE click = {};
+  click.hdr.hwndFrom = c.statusBar;
+  click.hdr.idFrom = kStatusBarId;
+  click.hdr.code = static_cast<UINT>(NM_CLICK);
+  click.dwItemSpec = 3;
+  SendMessageW(c.viewer, WM_NOTIFY, kStatusBarId, reinterpret_cast<LPARAM>(&click));
+  Pump();
+}
+
+TEST_F(GridTableTest, LevelMenuChecksTheCurrentLevelAndAppliesTheChoice) {
+  ViewerControls c = OpenRoot(R"([{"id": 1, "pos": {"x": 2}}])");
+  {
+    LevelMenuUser user(2);
+    ClickLevelPart(c);
+    EXPECT_EQ(user.Checks(), "x--");
+  }
+  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 2+");
+  EXPECT_EQ(Join(GridHeaders(c.grid)), L"id|pos.x");
+  {
+    LevelMenuUser user(-1);  // closed without a choice
+    ClickLevelPart(c);
+    EXPECT_EQ(user.Checks(), "--x");
+  }
+  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 2+");
+  host.Close(c.viewer);
+  EXPECT_EQ(host.Setting("FlatViewLevel"), "2");
+}
+
+TEST_F(GridTableTest, LevelFiveFromTheSettingsShowsNoCheckMarkUntilALevelIsChosen) {
+  host.WriteSettings("FlatViewLevel=5\r\n");
+  ViewerControls c = OpenRoot(R"([{"a": {"b": {"c": 1}}}])");
+  EXPECT_EQ(Join(GridHeaders(c.grid)), L"a.b.c") << "tried from level 5 down";
+  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 5+");
+  {
+    LevelMenuUser user(2);
+    ClickLevelPart(c);
+    EXPECT_EQ(user.Checks(), "---");
+  }
+  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 2+");
+}
+
+} // namespace
