@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <new>
 #include <vector>
@@ -13,19 +12,6 @@
 #include "model/JsonReader.h"
 
 namespace quorvel {
-
-void TNodeText::Assign(std::string_view text) {
-  if (text.size() > std::numeric_limits<uint32_t>::max() >> 1) throw EJsonError("text too long");
-  if (text.size() > FCapacity) {
-    char* data = new char[text.size()];
-    if (FOnHeap) delete[] FData;
-    FData = data;
-    FCapacity = static_cast<uint32_t>(text.size());
-    FOnHeap = 1;
-  }
-  if (!text.empty()) std::memmove(FData, text.data(), text.size());  // the text may be a part of this one
-  FLength = static_cast<uint32_t>(text.size());
-}
 
 namespace {
 
@@ -60,22 +46,36 @@ public:
   uint64_t FValue;
 };
 
-class TJsonString final : public TJsonNode {
+// Nodes whose items follow them in the same allocation.
+template <typename TNode>
+class TTailed {
 public:
-  static TJsonString* Create(std::string_view text) {
-    TJsonString* node = new (TNodeTail{text.size()}) TJsonString(text.size());
-    node->FText.Assign(text);  // fits the inline bytes: cannot throw
-    return node;
-  }
   static void* operator new(size_t size, TNodeTail tail) { return ::operator new(size + tail.Bytes); }
   static void operator delete(void* memory) { ::operator delete(memory); }
   static void operator delete(void* memory, TNodeTail) { ::operator delete(memory); }
 
+protected:
+  template <typename T>
+  T* Tail(size_t offset = 0) {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(static_cast<TNode*>(this)) + sizeof(TNode) + offset);
+  }
+};
+
+class TJsonString final : public TJsonNode, public TTailed<TJsonString> {
+public:
+  static TJsonString* Create(std::string_view text) {
+    if (text.size() > 0x7FFFFFFF) Fail("text too long");
+    TJsonString* node = new (TNodeTail{text.size()}) TJsonString(text.size());
+    node->FText.Assign(text);  // fits the room behind the node: cannot throw
+    return node;
+  }
+  using TTailed::operator new;
+  using TTailed::operator delete;
+
   TNodeText FText;
 
 private:
-  explicit TJsonString(size_t capacity)
-      : TJsonNode(jkString), FText(reinterpret_cast<char*>(this) + sizeof(TJsonString), capacity) {}
+  explicit TJsonString(size_t capacity) : TJsonNode(jkString), FText(Tail<char>(), capacity) {}
 };
 
 // Frees containers without recursion: children are moved onto a work list.
@@ -98,15 +98,30 @@ void FreeWork(std::vector<TJsonNode*>& work) noexcept {
   }
 }
 
-class TJsonArray final : public TJsonNode {
+void FreeChildren(TJsonNode* node) noexcept {
+  std::vector<TJsonNode*> work;
+  TakeChildren(node, work);
+  FreeWork(work);
+}
+
+class TJsonArray final : public TJsonNode, public TTailed<TJsonArray> {
 public:
-  TJsonArray() : TJsonNode(jkArray) {}
-  ~TJsonArray() override {
-    std::vector<TJsonNode*> work;
-    work.swap(FItems);
-    FreeWork(work);
+  static TJsonArray* Create(size_t capacity) {
+    CheckCount(capacity);
+    return new (TNodeTail{capacity * sizeof(TJsonNode*)}) TJsonArray(capacity);
   }
-  std::vector<TJsonNode*> FItems;
+  using TTailed::operator new;
+  using TTailed::operator delete;
+  ~TJsonArray() override { FreeChildren(this); }
+
+  static void CheckCount(size_t count) {
+    if (count >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("array too large");
+  }
+
+  TTailArray<TJsonNode*> FItems;
+
+private:
+  explicit TJsonArray(size_t capacity) : TJsonNode(jkArray), FItems(Tail<TJsonNode*>(), capacity) {}
 };
 
 struct TJsonMember {
@@ -123,32 +138,34 @@ uint32_t HashName(std::string_view name) {
 
 std::string_view CutName(std::string_view name) { return name.substr(0, std::min(name.size(), JsonMaxNameLength)); }
 
-// Objects keep their names in one byte buffer in member order; large objects
-// also keep a hash index so that look-up and the duplicate test stay linear.
-class TJsonObject final : public TJsonNode {
+// Objects keep their names in one byte buffer in member order, behind the
+// members; large objects also keep a hash index, so that look-up and the
+// duplicate test stay linear.
+class TJsonObject final : public TJsonNode, public TTailed<TJsonObject> {
 public:
   static constexpr size_t kIndexFrom = 16;  // members before an index pays
 
-  TJsonObject() : TJsonNode(jkObject) {}
-  ~TJsonObject() override {
-    std::vector<TJsonNode*> work;
-    try {
-      work.reserve(FMembers.size());
-    } catch (...) {
-    }
-    for (const TJsonMember& member : FMembers) Push(work, member.Value);
-    FMembers.clear();
-    FreeWork(work);
+  static TJsonObject* Create(size_t members, size_t nameBytes) {
+    if (members >= static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
+        nameBytes >= static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
+        members > (std::numeric_limits<size_t>::max() - nameBytes) / sizeof(TJsonMember))
+      Fail("object too large");
+    return new (TNodeTail{members * sizeof(TJsonMember) + nameBytes}) TJsonObject(members, nameBytes);
   }
+  using TTailed::operator new;
+  using TTailed::operator delete;
+  ~TJsonObject() override { FreeChildren(this); }
+
+  size_t Count() const { return FMembers.Size(); }
 
   std::string_view Name(size_t index) const {
     const TJsonMember& member = FMembers[index];
-    return {FNames.data() + member.NameOffset, member.NameLength};
+    return {FNames.Data() + member.NameOffset, member.NameLength};
   }
 
   int32_t Find(std::string_view name) const {
     if (FIndex.empty()) {
-      for (size_t i = 0; i < FMembers.size(); ++i)
+      for (size_t i = 0; i < Count(); ++i)
         if (FMembers[i].NameLength == name.size() && Name(i) == name) return static_cast<int32_t>(i);
       return -1;
     }
@@ -162,18 +179,19 @@ public:
 
   // Appends a member whose (cut) name is not there yet; strong guarantee.
   void Append(std::string_view name, TJsonNode* value) {
-    size_t count = FMembers.size();
-    if (count >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
-    if (FNames.size() + name.size() > std::numeric_limits<uint32_t>::max()) Fail("object too large");
-    if (FMembers.size() == FMembers.capacity()) FMembers.reserve(std::max<size_t>(4, count * 2));
-    if (FNames.size() + name.size() > FNames.capacity())
-      FNames.reserve(std::max(FNames.size() + name.size(), FNames.capacity() * 2));
+    size_t count = Count();
+    if (count + 1 >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
     std::vector<int32_t> grown;
     if (count + 1 > kIndexFrom && (count + 1) * 2 > FIndex.size()) grown.assign(IndexSizeFor(count + 1), -1);
-    // Nothing below allocates.
-    uint32_t offset = static_cast<uint32_t>(FNames.size());
-    FNames.append(name);
-    FMembers.push_back({value, offset, static_cast<uint32_t>(name.size())});
+    uint32_t offset = static_cast<uint32_t>(FNames.Size());
+    FNames.Append(name.data(), name.size());
+    try {
+      TJsonMember member{value, offset, static_cast<uint32_t>(name.size())};
+      FMembers.Append(&member, 1);
+    } catch (...) {
+      FNames.Shrink(offset);
+      throw;
+    }
     if (!grown.empty()) {
       FIndex.swap(grown);
       Reindex();
@@ -187,32 +205,38 @@ public:
     if (!FIndex.empty()) IndexRemove(index);
     TJsonNode* value = FMembers[index].Value;
     FGarbage += FMembers[index].NameLength;
-    FMembers.erase(FMembers.begin() + static_cast<std::ptrdiff_t>(index));
-    if (FMembers.empty()) {
-      FNames.clear();
+    FMembers.Erase(index);
+    if (Count() == 0) {
+      FNames.Shrink(0);
       FGarbage = 0;
-    } else if (FGarbage > 1024 && FGarbage * 2 > FNames.size()) {
+    } else if (FGarbage > 1024 && FGarbage * 2 > FNames.Size()) {
       // Offsets grow in member order, so the names can move down in place.
       size_t write = 0;
-      for (TJsonMember& member : FMembers) {
-        std::memmove(FNames.data() + write, FNames.data() + member.NameOffset, member.NameLength);
+      for (size_t i = 0; i < Count(); ++i) {
+        TJsonMember& member = FMembers[i];
+        std::memmove(FNames.Data() + write, FNames.Data() + member.NameOffset, member.NameLength);
         member.NameOffset = static_cast<uint32_t>(write);
         write += member.NameLength;
       }
-      FNames.resize(write);
+      FNames.Shrink(write);
       FGarbage = 0;
     }
     return value;
   }
 
-  // Builds the index of a freshly filled object; false at the first name
-  // that is there twice.
-  bool IndexAllUnique() {
-    size_t count = FMembers.size();
+  // Fills a fresh object made with room for them; false (and nothing taken)
+  // when two names are equal.
+  bool Fill(TJsonNode* const* values, const TJsonNameRef* names, const char* nameBytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      std::string_view name = CutName({nameBytes + names[i].Offset, names[i].Length});
+      TJsonMember member{values[i], static_cast<uint32_t>(FNames.Size()), static_cast<uint32_t>(name.size())};
+      FNames.Append(name.data(), name.size());  // within the room: cannot throw
+      FMembers.Append(&member, 1);
+    }
     if (count <= kIndexFrom) {
       for (size_t i = 1; i < count; ++i)
         for (size_t k = 0; k < i; ++k)
-          if (FMembers[i].NameLength == FMembers[k].NameLength && Name(i) == Name(k)) return false;
+          if (FMembers[i].NameLength == FMembers[k].NameLength && Name(i) == Name(k)) return Release();
       return true;
     }
     FIndex.assign(IndexSizeFor(count), -1);
@@ -221,18 +245,28 @@ public:
       std::string_view name = Name(i);
       size_t slot = HashName(name) & mask;
       for (; FIndex[slot] >= 0; slot = (slot + 1) & mask)
-        if (Name(static_cast<size_t>(FIndex[slot])) == name) return false;
+        if (Name(static_cast<size_t>(FIndex[slot])) == name) return Release();
       FIndex[slot] = static_cast<int32_t>(i);
     }
     return true;
   }
 
-  std::vector<TJsonMember> FMembers;
-  std::string FNames;
+  // Forgets the members without freeing them.
+  bool Release() noexcept {
+    FMembers.Shrink(0);
+    return false;
+  }
+
+  TTailArray<TJsonMember> FMembers;
+  TTailArray<char> FNames;
   size_t FGarbage = 0;
   std::vector<int32_t> FIndex;  // member indexes by hash, -1 free; empty for small objects
 
 private:
+  TJsonObject(size_t members, size_t nameBytes)
+      : TJsonNode(jkObject), FMembers(Tail<TJsonMember>(), members),
+        FNames(Tail<char>(members * sizeof(TJsonMember)), nameBytes) {}
+
   static size_t IndexSizeFor(size_t count) {
     size_t size = 64;
     while (size < count * 2) size *= 2;
@@ -263,19 +297,19 @@ private:
   }
   void Reindex() noexcept {
     std::fill(FIndex.begin(), FIndex.end(), -1);
-    for (size_t i = 0; i < FMembers.size(); ++i) IndexInsert(i);
+    for (size_t i = 0; i < Count(); ++i) IndexInsert(i);
   }
 };
 
 void TakeChildren(TJsonNode* node, std::vector<TJsonNode*>& work) noexcept {
   if (node->FKind == jkArray) {
-    auto* array = static_cast<TJsonArray*>(node);
-    for (TJsonNode* item : array->FItems) Push(work, item);
-    array->FItems.clear();
+    auto& items = static_cast<TJsonArray*>(node)->FItems;
+    for (size_t i = 0; i < items.Size(); ++i) Push(work, items[i]);
+    items.Shrink(0);
   } else if (node->FKind == jkObject) {
-    auto* object = static_cast<TJsonObject*>(node);
-    for (const TJsonMember& member : object->FMembers) Push(work, member.Value);
-    object->FMembers.clear();
+    auto& members = static_cast<TJsonObject*>(node)->FMembers;
+    for (size_t i = 0; i < members.Size(); ++i) Push(work, members[i].Value);
+    members.Shrink(0);
   }
 }
 
@@ -367,8 +401,8 @@ TJsonNode* NewInt64(int64_t value) { return new TJsonInt64(value); }
 TJsonNode* NewUInt64(uint64_t value) { return new TJsonUInt64(value); }
 TJsonNode* NewString(std::string_view text) { return TJsonString::Create(text); }
 TJsonNode* NewFloat(double value) { return MakeFloatNode(value); }
-TJsonNode* NewArray() { return new TJsonArray(); }
-TJsonNode* NewObject() { return new TJsonObject(); }
+TJsonNode* NewArray() { return TJsonArray::Create(0); }
+TJsonNode* NewObject() { return TJsonObject::Create(0, 0); }
 
 void FreeNode(TJsonNode* node) { delete node; }
 
@@ -386,13 +420,12 @@ TJsonNode* CloneNode(const TJsonNode* node) {
         default: return static_cast<const TJsonFloatNode*>(node)->CloneWithText();
       }
     case jkArray: {
-      auto* copy = new TJsonArray();
+      const auto& items = static_cast<const TJsonArray*>(node)->FItems;
+      auto* copy = TJsonArray::Create(items.Size());
       try {
-        const auto& items = static_cast<const TJsonArray*>(node)->FItems;
-        copy->FItems.reserve(items.size());
-        for (const TJsonNode* item : items) {
-          TJsonNode* child = CloneNode(item);
-          copy->FItems.push_back(child);  // reserved: cannot throw
+        for (size_t i = 0; i < items.Size(); ++i) {
+          TJsonNode* child = CloneNode(items[i]);
+          copy->FItems.Append(&child, 1);  // within the room: cannot throw
         }
       } catch (...) {
         delete copy;
@@ -402,11 +435,9 @@ TJsonNode* CloneNode(const TJsonNode* node) {
     }
     case jkObject: {
       const auto* source = static_cast<const TJsonObject*>(node);
-      auto* copy = new TJsonObject();
+      auto* copy = TJsonObject::Create(source->Count(), source->FNames.Size());
       try {
-        copy->FNames.reserve(source->FNames.size());
-        copy->FMembers.reserve(source->FMembers.size());
-        for (size_t i = 0; i < source->FMembers.size(); ++i) {
+        for (size_t i = 0; i < source->Count(); ++i) {
           TJsonNode* child = CloneNode(source->FMembers[i].Value);
           try {
             copy->Append(source->Name(i), child);
@@ -426,35 +457,26 @@ TJsonNode* CloneNode(const TJsonNode* node) {
 }
 
 TJsonNode* NewArrayOf(TJsonNode* const* items, size_t count) {
-  auto* array = new TJsonArray();
-  try {
-    array->FItems.assign(items, items + count);
-  } catch (...) {
-    delete array;
-    throw;
-  }
+  TJsonArray* array = TJsonArray::Create(count);
+  array->FItems.Assign(items, count);  // within the room: cannot throw
   return array;
 }
 
 TJsonNode* NewObjectOf(TJsonNode* const* values, const TJsonNameRef* names, const char* nameBytes, size_t count) {
-  auto* object = new TJsonObject();
+  size_t bytes = 0;
+  for (size_t i = 0; i < count; ++i) bytes += std::min<size_t>(names[i].Length, JsonMaxNameLength);
+  TJsonObject* object = TJsonObject::Create(count, bytes);
+  bool unique = false;
   try {
-    if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
-    size_t bytes = 0;
-    for (size_t i = 0; i < count; ++i) bytes += std::min<size_t>(names[i].Length, JsonMaxNameLength);
-    if (bytes > std::numeric_limits<uint32_t>::max()) Fail("object too large");
-    object->FNames.reserve(bytes);
-    object->FMembers.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-      std::string_view name = CutName({nameBytes + names[i].Offset, names[i].Length});
-      object->FMembers.push_back({values[i], static_cast<uint32_t>(object->FNames.size()), static_cast<uint32_t>(name.size())});
-      object->FNames.append(name);
-    }
-    if (!object->IndexAllUnique()) Fail("duplicate member");
+    unique = object->Fill(values, names, nameBytes, count);
   } catch (...) {
-    object->FMembers.clear();  // the values stay the caller's
+    object->Release();  // the values stay the caller's
     delete object;
     throw;
+  }
+  if (!unique) {
+    delete object;
+    Fail("duplicate member");
   }
   return object;
 }
@@ -463,8 +485,8 @@ TJsonNode* NewObjectOf(TJsonNode* const* values, const TJsonNameRef* names, cons
 
 int32_t Count(const TJsonNode* node) {
   switch (Kind(node)) {
-    case jkArray: return static_cast<int32_t>(static_cast<const TJsonArray*>(node)->FItems.size());
-    case jkObject: return static_cast<int32_t>(static_cast<const TJsonObject*>(node)->FMembers.size());
+    case jkArray: return static_cast<int32_t>(static_cast<const TJsonArray*>(node)->FItems.Size());
+    case jkObject: return static_cast<int32_t>(static_cast<const TJsonObject*>(node)->Count());
     default: return 0;
   }
 }
@@ -473,12 +495,12 @@ TJsonNode* Item(TJsonNode* node, int32_t index) {
   switch (Kind(node)) {
     case jkArray: {
       auto& items = static_cast<TJsonArray*>(node)->FItems;
-      CheckIndex(index, items.size());
+      CheckIndex(index, items.Size());
       return items[static_cast<size_t>(index)];
     }
     case jkObject: {
       auto& members = static_cast<TJsonObject*>(node)->FMembers;
-      CheckIndex(index, members.size());
+      CheckIndex(index, members.Size());
       return members[static_cast<size_t>(index)].Value;
     }
     default: return nullptr;
@@ -489,7 +511,7 @@ const TJsonNode* Item(const TJsonNode* node, int32_t index) { return Item(const_
 
 std::string_view MemberName(const TJsonNode* object, int32_t index) {
   const TJsonObject* o = AsObject(object);
-  CheckIndex(index, o->FMembers.size());
+  CheckIndex(index, o->Count());
   return o->Name(static_cast<size_t>(index));
 }
 
@@ -591,8 +613,8 @@ void SetFromText(TJsonNode* node, std::string_view text) {
 void AddElement(TJsonNode* array, TJsonNode* node) {
   TJsonArray* a = AsArray(array);
   CheckChild(array, node);
-  if (a->FItems.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("array too large");
-  a->FItems.push_back(node);
+  TJsonArray::CheckCount(a->FItems.Size() + 1);
+  a->FItems.Append(&node, 1);
 }
 
 namespace {
@@ -628,18 +650,18 @@ void AddBoolean(TJsonNode* array, bool value) {
 void InsertElement(TJsonNode* array, int32_t index, TJsonNode* node) {
   TJsonArray* a = AsArray(array);
   CheckChild(array, node);
-  CheckIndex(index, a->FItems.size() + 1);
-  if (a->FItems.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("array too large");
-  a->FItems.insert(a->FItems.begin() + index, node);
+  CheckIndex(index, a->FItems.Size() + 1);
+  TJsonArray::CheckCount(a->FItems.Size() + 1);
+  a->FItems.Insert(static_cast<size_t>(index), node);
 }
 
 void DeleteElement(TJsonNode* array, int32_t index) { delete ExtractElement(array, index); }
 
 TJsonNode* ExtractElement(TJsonNode* array, int32_t index) {
   TJsonArray* a = AsArray(array);
-  CheckIndex(index, a->FItems.size());
+  CheckIndex(index, a->FItems.Size());
   TJsonNode* node = a->FItems[static_cast<size_t>(index)];
-  a->FItems.erase(a->FItems.begin() + index);
+  a->FItems.Erase(static_cast<size_t>(index));
   return node;
 }
 
@@ -648,12 +670,7 @@ void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node) {
   CheckChild(object, node);
   name = CutName(name);
   if (o->Find(name) >= 0) Fail("duplicate member");
-  const char* names = o->FNames.data();
-  if (std::less_equal<const char*>()(names, name.data()) && std::less<const char*>()(name.data(), names + o->FNames.size())) {
-    o->Append(std::string(name), node);  // a part of a name of this object: the buffer may move
-    return;
-  }
-  o->Append(name, node);
+  o->Append(name, node);  // the name may be a part of one of this object's names
 }
 
 void AddMemberString(TJsonNode* object, std::string_view name, std::string_view text) {
@@ -681,7 +698,7 @@ void DeleteMemberByName(TJsonNode* object, std::string_view name) {
 
 TJsonNode* ExtractMember(TJsonNode* object, int32_t index) {
   TJsonObject* o = AsObject(object);
-  CheckIndex(index, o->FMembers.size());
+  CheckIndex(index, o->Count());
   return o->Remove(static_cast<size_t>(index));
 }
 

@@ -13,7 +13,11 @@
 // FloatSourceText stay valid until the node (or its object) is changed.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,32 +57,89 @@ protected:
   explicit TJsonNode(TJsonNodeKind kind, TJsonNumberKind numberKind = nkNone) : FKind(kind), FNumberKind(numberKind) {}
 };
 
-// A text kept in its node's own allocation when the node is made, so that a
-// parsed string or float costs one allocation; a longer text set later moves to
-// the heap. The owner allocates the inline bytes right behind itself.
-class TNodeText {
+// Trivially copyable items kept in their node's own allocation when the node
+// is made, so that a parsed node costs one allocation; when they outgrow that
+// room later they move to the heap. The owner allocates the room right behind
+// itself (operator new with a TNodeTail).
+template <typename T>
+class TTailArray {
 public:
-  TNodeText(char* inlineBuffer, size_t inlineCapacity)
-      : FData(inlineBuffer), FCapacity(static_cast<uint32_t>(inlineCapacity)) {}
-  TNodeText(const TNodeText&) = delete;
-  TNodeText& operator=(const TNodeText&) = delete;
-  ~TNodeText() {
-    if (FOnHeap) delete[] FData;
+  TTailArray(T* inlineItems, size_t capacity) : FData(inlineItems), FCapacity(static_cast<uint32_t>(capacity)) {}
+  TTailArray(const TTailArray&) = delete;
+  TTailArray& operator=(const TTailArray&) = delete;
+  ~TTailArray() {
+    if (FOnHeap) ::operator delete(FData);
   }
-  std::string_view View() const { return {FData, FLength}; }
-  void Assign(std::string_view text);  // strong guarantee; longer than 4 GB throws
-  void Clear() { FLength = 0; }
+
+  T* Data() { return FData; }
+  const T* Data() const { return FData; }
+  size_t Size() const { return FSize; }
+  T& operator[](size_t index) { return FData[index]; }
+  const T& operator[](size_t index) const { return FData[index]; }
+
+  // These may take items from this array itself; all give the strong guarantee.
+  void Assign(const T* items, size_t count) {
+    if (count > FCapacity) Move(count, 0, items, count);
+    else if (count) std::memmove(FData, items, count * sizeof(T));
+    FSize = static_cast<uint32_t>(count);
+  }
+  void Append(const T* items, size_t count) {
+    if (FSize + count > FCapacity) Move(Grown(FSize + count), FSize, items, count);
+    else if (count) std::memmove(FData + FSize, items, count * sizeof(T));
+    FSize += static_cast<uint32_t>(count);
+  }
+  void Insert(size_t at, const T& item) {
+    T copy = item;
+    if (FSize == FCapacity) Move(Grown(FSize + 1), FSize, nullptr, 0);
+    std::memmove(FData + at + 1, FData + at, (FSize - at) * sizeof(T));
+    FData[at] = copy;
+    ++FSize;
+  }
+  void Erase(size_t at) {
+    std::memmove(FData + at, FData + at + 1, (FSize - at - 1) * sizeof(T));
+    --FSize;
+  }
+  void Shrink(size_t count) { FSize = static_cast<uint32_t>(count); }
 
 private:
-  char* FData;
-  uint32_t FLength = 0;
+  static constexpr size_t kMaxCount = std::min<size_t>(0x7FFFFFFF, PTRDIFF_MAX / sizeof(T));
+  size_t Grown(size_t needed) const {
+    if (needed > kMaxCount) throw std::length_error("too many items");
+    return std::min(kMaxCount, std::max<size_t>({needed, 4, size_t{FCapacity} * 2}));
+  }
+  // A heap block of the capacity holding the first keep items, then count new ones.
+  void Move(size_t capacity, size_t keep, const T* items, size_t count) {
+    if (capacity > kMaxCount) throw std::length_error("too many items");
+    T* data = static_cast<T*>(::operator new(capacity * sizeof(T)));
+    if (keep) std::memcpy(data, FData, keep * sizeof(T));
+    if (count) std::memcpy(data + keep, items, count * sizeof(T));
+    if (FOnHeap) ::operator delete(FData);
+    FData = data;
+    FCapacity = static_cast<uint32_t>(capacity);
+    FOnHeap = 1;
+  }
+
+  T* FData;
+  uint32_t FSize = 0;
   uint32_t FCapacity : 31;
   uint32_t FOnHeap : 1 = 0;
 };
 
-// Placement tag for nodes that carry their text's bytes behind them.
+// Placement tag for nodes that carry their items behind them.
 struct TNodeTail {
   size_t Bytes;
+};
+
+// A node's UTF-8 text in its own allocation (see TTailArray).
+class TNodeText {
+public:
+  TNodeText(char* inlineBuffer, size_t inlineCapacity) : FChars(inlineBuffer, inlineCapacity) {}
+  std::string_view View() const { return {FChars.Data(), FChars.Size()}; }
+  void Assign(std::string_view text) { FChars.Assign(text.data(), text.size()); }  // strong guarantee
+  void Clear() { FChars.Shrink(0); }
+
+private:
+  TTailArray<char> FChars;
 };
 
 // A dynamically typed value, for TJsonFloatNode::SetVariantValue.

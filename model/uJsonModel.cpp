@@ -24,6 +24,7 @@ TSourceFloatNumber::TSourceFloatNumber(double value, size_t textCapacity)
     : TJsonFloatNode(value), FSourceText(reinterpret_cast<char*>(this) + sizeof(TSourceFloatNumber), textCapacity) {}
 
 TSourceFloatNumber* TSourceFloatNumber::Create(double value, size_t textCapacity) {
+  if (textCapacity > 0x7FFFFFFF) throw EJsonError("text too long");
   return new (TNodeTail{textCapacity}) TSourceFloatNumber(value, textCapacity);
 }
 
