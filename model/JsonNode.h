@@ -5,9 +5,9 @@
 // subtree. Pointers handed out by Item are borrowed. Add*/Insert* hand the
 // node to the container; Extract* hand it back to the caller; Delete* free it.
 // A node must never be added to two containers, nor twice to one, nor below
-// itself. Every failing operation throws EJsonError (or std::bad_alloc) and
-// leaves the node, the container and the ownership of its arguments as they
-// were.
+// itself. Every failing operation throws EJsonError (std::bad_alloc or
+// std::length_error when memory or a size runs out) and leaves the node, the
+// container and the ownership of its arguments as they were.
 //
 // Texts are UTF-8 byte strings. Views returned by StringValue, MemberName and
 // FloatSourceText stay valid until the node (or its object) is changed.
@@ -188,7 +188,8 @@ TJsonNode* NewString(std::string_view text);
 TJsonNode* NewFloat(double value);     // registered float class, no source text
 TJsonNode* NewArray();
 TJsonNode* NewObject();
-TJsonNode* CloneNode(const TJsonNode* node);  // deep copy; none gives none
+// A deep copy; none gives none. Recursive: for trees within JsonNestingLimit.
+TJsonNode* CloneNode(const TJsonNode* node);
 
 // Frees the node and its subtree; none is allowed. No recursion, any depth.
 void FreeNode(TJsonNode* node);
