@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/IniSettings.h"
+#include "model/uJsonModel.h"
 #include "viewer/uViewer.h"
 
 namespace {
@@ -110,7 +111,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   // Settings first, the document model last; unloaded in the reverse order.
   if (reason == DLL_PROCESS_ATTACH) {
     quorvel::IniSettingsInit();
+    quorvel::JsonModelInit();
   } else if (reason == DLL_PROCESS_DETACH) {
+    quorvel::JsonModelDone();
     quorvel::IniSettingsDone();
   }
   return TRUE;

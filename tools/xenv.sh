@@ -18,8 +18,14 @@ xenv_start() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "xenv: creating the wine prefix (first start takes a while)"
     wineboot -i >/dev/null 2>&1 || true
+    # Without a window manager Wine waits for one whenever a window is hidden
+    # or destroyed; unmanaged windows close at once.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
   fi
   wineserver -p >/dev/null 2>&1 || true
+  # Start the prefix's background services now, with their output here, so
+  # they do not hold the pipes of a test runner open.
+  wineboot >/dev/null 2>&1 </dev/null || true
 }
 
 xenv_stop() {
