@@ -29,7 +29,7 @@ for target in build/native/Fuzz*; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   echo "fuzz: $name for ${fuzz_seconds}s"
-  if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" >"$work.log" 2>&1; then
+  if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=0 "$work" >"$work.log" 2>&1; then
     tail -n 40 "$work.log"
     echo "fuzz: $name failed"
     status=1
