@@ -96,7 +96,7 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, std::string&
   if (static_cast<uint64_t>(size.QuadPart) >= static_cast<uint64_t>(bytes.max_size())) return false;
   try {
     bytes.resize(static_cast<size_t>(size.QuadPart));
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return false;
   }
   // Another process may write the file meanwhile: keep what was there.
@@ -118,6 +118,13 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, std::string&
 
 bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
   const std::u16string folder = FolderOf(fileName);
+  // The rename gives the file the temporary file's attributes: carry over
+  // the ones a user sets on purpose.
+  const DWORD old = GetFileAttributesW(Wide(fileName));
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) &&
+      (old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+    attributes = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   // A short name in the target's folder, so that the final rename stays on
   // one volume and is atomic.
   static unsigned counter = 0;
@@ -125,10 +132,10 @@ bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 32 && h == INVALID_HANDLE_VALUE; ++attempt) {
     unsigned tag = (GetCurrentProcessId() * 2654435761u) ^ static_cast<unsigned>(GetTickCount64()) ^ (++counter * 40503u);
-    wchar_t name[32];
-    wsprintfW(name, L"~qv%08X.tmp", tag);
-    temp = folder + reinterpret_cast<const char16_t*>(name);
-    h = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    temp = folder + u"~qv";
+    for (int shift = 28; shift >= 0; shift -= 4) temp += u"0123456789ABCDEF"[(tag >> shift) & 15];
+    temp += u".tmp";
+    h = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
       if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return false;

@@ -141,3 +141,15 @@ TEST(ModelOnWindows, SaveKeepsNoTemporaryFileInABareName) {
   EXPECT_EQ(TTempFolder::Read(folder.Path() / "bare.json"), "null");
   EXPECT_EQ(folder.Listing(), "bare.json;");
 }
+
+TEST(ModelOnWindows, SaveKeepsTheHiddenAttribute) {
+  TTempFolder folder;
+  const auto file = folder.Write("data.json", "[1]");
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  TJsonNode* doc = NewArray();
+  const bool ok = SaveJsonFile(Name(file), u"UTF-8", doc);
+  FreeNode(doc);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(TTempFolder::Read(file), "[]");
+  EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
