@@ -1,7 +1,9 @@
 // Native stand-in for the platform interface of the model, for sanitizer and
 // fuzz builds: behaves like a Western Windows system (code page 1252, the
 // thousands separator ","); tests may change both through PlatformNative.h.
+// In code page 65001 malformed UTF-8 becomes "?" here, U+FFFD on Windows.
 #include "model/Platform.h"
+#include "model/TextEncoding.h"
 #include "tests/native/PlatformNative.h"
 
 #include <cerrno>
@@ -25,66 +27,8 @@ const char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Strict UTF-8 decoding; a malformed sequence gives U+FFFD, as Windows does.
-std::u16string Utf8Decode(std::string_view s) {
-  std::u16string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    char32_t c = 0xFFFD;
-    size_t len = 1;
-    auto cont = [&](size_t k) { return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
-    if (b < 0x80) {
-      c = b;
-    } else if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
-      c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F);
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {
-      char32_t v = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-      if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) c = v, len = 3;
-    } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-      char32_t v = ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-      if (v >= 0x10000 && v <= 0x10FFFF) c = v, len = 4;
-    }
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-    i += len;
-  }
-  return out;
-}
-
-std::string NarrowName(const std::u16string& name) {
-  std::string out;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char32_t c = name[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF)
-      c = 0x10000 + ((c - 0xD800) << 10) + (name[++i] - 0xDC00);
-    AppendUtf8(out, c);
-  }
-  return out;
-}
+// File names as the native file system takes them.
+std::string NarrowName(const std::u16string& name) { return Utf16ToUtf8(name); }
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -105,7 +49,7 @@ void SetThousandSeparator(const std::u16string& separator) { gThousandSeparator 
 unsigned AnsiCodePage() { return gCodePage; }
 
 std::u16string AnsiToUtf16(std::string_view bytes) {
-  if (gCodePage == 65001) return Utf8Decode(bytes);
+  if (gCodePage == 65001) return Utf8ToUtf16(bytes);
   std::u16string out;
   out.reserve(bytes.size());
   for (char ch : bytes) {
@@ -116,19 +60,9 @@ std::u16string AnsiToUtf16(std::string_view bytes) {
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {
+  if (gCodePage == 65001) return Utf16ToUtf8(text);
   std::string out;
   out.reserve(text.size());
-  if (gCodePage == 65001) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      char32_t c = text[i];
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-      else if (c >= 0xD800 && c <= 0xDFFF)
-        c = 0xFFFD;
-      AppendUtf8(out, c);
-    }
-    return out;
-  }
   for (char16_t c : text) {
     char mapped = '?';
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
