@@ -25,7 +25,10 @@ ctest --test-dir build/native --output-on-failure || status=1
 for target in build/native/Fuzz*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
-  corpus=tests/fuzz/corpus/${name#Fuzz}
+  # FuzzParseJson seeds from tests/fuzz/corpus/parse, FuzzLoadJson from .../load.
+  seed=${name#Fuzz}
+  seed=${seed%Json}
+  corpus=tests/fuzz/corpus/${seed,,}
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   echo "fuzz: $name for ${fuzz_seconds}s"
