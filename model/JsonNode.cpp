@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "model/JsonLayerText.h"
@@ -130,10 +132,59 @@ struct TJsonMember {
   uint32_t NameLength;
 };
 
-uint32_t HashName(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
-  return hash;
+// The member index hashes names with SipHash-1-3 under a key drawn once per
+// process: with a fixed, plain hash a file could pick names that all land in
+// one probe run and make every look-up and the duplicate test linear.
+struct TNameHashKey {
+  uint64_t K0, K1;
+};
+
+TNameHashKey DrawNameHashKey() noexcept {
+  uint64_t key[2] = {0x0123456789ABCDEFull, 0xFEDCBA9876543210ull};
+  try {
+    std::random_device device;
+    for (uint64_t& part : key) part ^= (uint64_t{device()} << 32) ^ device();
+  } catch (...) {
+    // no device: the address and the clock below still vary per process
+  }
+  uint64_t local = reinterpret_cast<uintptr_t>(&key);
+  uint64_t clock = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  key[0] ^= local * 0x9E3779B97F4A7C15ull;
+  key[1] ^= clock * 0xC2B2AE3D27D4EB4Full;
+  return {key[0], key[1]};
+}
+
+inline uint64_t Rotl(uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+
+size_t HashName(std::string_view name) {
+  static const TNameHashKey key = DrawNameHashKey();
+  uint64_t v0 = 0x736F6D6570736575ull ^ key.K0, v1 = 0x646F72616E646F6Dull ^ key.K1;
+  uint64_t v2 = 0x6C7967656E657261ull ^ key.K0, v3 = 0x7465646279746573ull ^ key.K1;
+  auto round = [&] {
+    v0 += v1; v1 = Rotl(v1, 13); v1 ^= v0; v0 = Rotl(v0, 32);
+    v2 += v3; v3 = Rotl(v3, 16); v3 ^= v2;
+    v0 += v3; v3 = Rotl(v3, 21); v3 ^= v0;
+    v2 += v1; v1 = Rotl(v1, 17); v1 ^= v2; v2 = Rotl(v2, 32);
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  size_t words = name.size() / 8;
+  for (size_t i = 0; i < words; ++i, p += 8) {
+    uint64_t m;
+    std::memcpy(&m, p, 8);
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+  uint64_t last = uint64_t{name.size() & 0xFF} << 56;
+  for (size_t i = 0; i < name.size() % 8; ++i) last |= uint64_t{p[i]} << (8 * i);
+  v3 ^= last;
+  round();
+  v0 ^= last;
+  v2 ^= 0xFF;
+  round();
+  round();
+  round();
+  return static_cast<size_t>(v0 ^ v1 ^ v2 ^ v3);
 }
 
 std::string_view CutName(std::string_view name) { return name.substr(0, std::min(name.size(), JsonMaxNameLength)); }

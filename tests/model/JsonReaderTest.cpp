@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/JsonNode.h"
 #include "model/Platform.h"
@@ -299,6 +300,61 @@ TEST(JsonReader, LargeObjectsAndDuplicatesStayFast) {
   EXPECT_EQ(root, nullptr);
   // Quadratic member look-up would take minutes here.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// 2^stages names that share the low 20 bits of their 32-bit FNV-1a hash: each
+// name is a chain of 3-letter blocks, each stage offering two blocks that lead
+// from the same state to the same low bits. An index keyed by such a plain hash
+// puts them all in one probe run.
+std::vector<std::string> CollidingNames(int stages) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  auto block = [&](size_t i) { return std::string{letters[i % 62], letters[i / 62 % 62], letters[i / 3844]}; };
+  auto step = [](uint32_t hash, const std::string& bytes) {
+    for (unsigned char c : bytes) hash = (hash ^ c) * 16777619u;
+    return hash;
+  };
+  const uint32_t mask = (1u << 20) - 1;
+  uint32_t state = 2166136261u;
+  std::vector<std::string> names{""};
+  for (int s = 0; s < stages; ++s) {
+    std::vector<int32_t> seen(mask + 1, -1);
+    for (size_t i = 0; i < 62 * 62 * 62; ++i) {
+      uint32_t low = step(state, block(i)) & mask;
+      if (seen[low] < 0) {
+        seen[low] = static_cast<int32_t>(i);
+        continue;
+      }
+      std::string first = block(static_cast<size_t>(seen[low])), second = block(i);
+      state = step(state, first);
+      std::vector<std::string> longer;
+      for (const std::string& name : names) {
+        longer.push_back(name + first);
+        longer.push_back(name + second);
+      }
+      names.swap(longer);
+      break;
+    }
+  }
+  return names;
+}
+
+TEST(JsonReader, CraftedMemberNamesStayFast) {
+  std::vector<std::string> names = CollidingNames(15);
+  ASSERT_EQ(names.size(), 32768u);
+  std::string text = "{";
+  for (const std::string& name : names) text += (text.size() > 1 ? ",\"" : "\"") + name + "\":0";
+  auto start = std::chrono::steady_clock::now();
+  TJsonNode* root = nullptr;
+  ASSERT_TRUE(ParseJsonText(text + "}", root, 1252));
+  EXPECT_EQ(IndexOfMember(root, names.back()), 32767);
+  TJsonNode* node = NewNull();
+  EXPECT_THROW(AddMember(root, names[0], node), EJsonError);
+  FreeNode(node);
+  for (int i = 0; i < 1000; ++i) AddMember(root, names[static_cast<size_t>(i)] + "x", NewNull());
+  FreeNode(root);
+  EXPECT_FALSE(ParseJsonText(text + ",\"" + names[5] + "\":1}", root, 1252));
+  // One probe run over all of them takes minutes here.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(JsonReader, ReadsAMillionElements) {
