@@ -260,6 +260,7 @@ public:
     if (Count() == 0) {
       FNames.Shrink(0);
       FGarbage = 0;
+      std::vector<int32_t>().swap(FIndex);
     } else if (FGarbage > 1024 && FGarbage * 2 > FNames.Size()) {
       // Offsets grow in member order, so the names can move down in place.
       size_t write = 0;
@@ -343,8 +344,11 @@ private:
       }
     }
     FIndex[hole] = -1;
-    for (int32_t& entry : FIndex)
-      if (entry > static_cast<int32_t>(index)) --entry;
+    // The last member has none behind it: taking members off the end (as a
+    // rebuild of the order does) stays linear.
+    if (index + 1 < Count())
+      for (int32_t& entry : FIndex)
+        if (entry > static_cast<int32_t>(index)) --entry;
   }
   void Reindex() noexcept {
     std::fill(FIndex.begin(), FIndex.end(), -1);

@@ -2,8 +2,10 @@
 // SetFromText by kind, and the float node's source text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/JsonNode.h"
 #include "model/uJsonModel.h"
@@ -148,6 +150,31 @@ TEST(JsonNode, LargeObjectKeepsItsIndexThroughEdits) {
   EXPECT_EQ(IndexOfMember(object, "member2000"), -1);
   AddMember(object, "member1", NewNull());
   EXPECT_EQ(IndexOfMember(object, "member1"), 1000);
+  FreeNode(object);
+}
+
+TEST(JsonNode, RebuildingALargeObjectStaysFast) {
+  // Inserting a member at a place detaches every member from the last to the
+  // first and adds them back in the new order.
+  const int32_t count = 100000;
+  TJsonNode* object = NewObject();
+  for (int32_t i = 0; i < count; ++i) AddMember(object, "m" + std::to_string(i), NewInteger(i));
+  auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> names;
+  std::vector<TJsonNode*> values;
+  for (int32_t i = count - 1; i >= 0; --i) {
+    names.emplace_back(MemberName(object, i));
+    values.push_back(ExtractMember(object, i));
+  }
+  EXPECT_EQ(Count(object), 0);
+  EXPECT_EQ(IndexOfMember(object, "m0"), -1);
+  AddMember(object, "first", NewNull());
+  for (size_t i = names.size(); i-- > 0;) AddMember(object, names[i], values[i]);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(Count(object), count + 1);
+  EXPECT_EQ(IndexOfMember(object, "m0"), 1);
+  EXPECT_EQ(IndexOfMember(object, "m99999"), count);
+  EXPECT_EQ(Int32Value(Item(object, count)), count - 1);
   FreeNode(object);
 }
 
