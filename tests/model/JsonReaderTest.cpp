@@ -100,6 +100,12 @@ TEST(JsonReader, GrammarAndNumberKinds) {
       {"[1/*c*/]", "FAIL"},
       {"[1 /*c*/]", "[i32:1]"},
       {"[1,-2,3.5]", "[i32:1,i32:-2,f:3.5]"},
+      {"[1\t,2\n,3\r,4 ]", "[i32:1,i32:2,i32:3,i32:4]"},
+      {"{\"a\":1}", "{a:i32:1}"},
+      {"7]", "i32:7"},
+      {"1e5x", "FAIL"},
+      {"[-]", "FAIL"},
+      {"[01.5,-01]", "[f:01.5,i32:-1]"},
       // Arrays and objects.
       {"[1,2,]", "FAIL"},
       {"{\"a\":1,}", "FAIL"},
@@ -119,6 +125,12 @@ TEST(JsonReader, GrammarAndNumberKinds) {
       {"{\"a\":1 \"b\":2}", "FAIL"},
       {"{1:2}", "FAIL"},
       {"{,}", "FAIL"},
+      {",", "FAIL"},
+      {"]", "FAIL"},
+      {"{\"a\":[1,{\"b\":2,\"b\":3}]}", "FAIL"},
+      {"{\"ab\":1,\"a\\u0062\":2}", "FAIL"},
+      {"{'a':1,\"a\":2}", "FAIL"},
+      {"{a /*c*/ : // d\n 1}", "{a:i32:1}"},
       {"[1", "FAIL"},
       {"{\"a\":1", "FAIL"},
       // One value, then stop.
@@ -158,6 +170,7 @@ TEST(JsonReader, GrammarAndNumberKinds) {
       {"{_true: 1, name: 2, N9: 3}", "{_true:i32:1,name:i32:2,N9:i32:3}"},
       {"{true: 1}", "FAIL"},
       {"{Null: 1}", "FAIL"},
+      {"{\"true\": 1, 'Null': 2}", "{true:i32:1,Null:i32:2}"},
       {"{$a: 1}", "FAIL"},
       {"{'': 1}", "{:i32:1}"},
       // Strings: quotes, escapes, \u and surrogates.
