@@ -194,7 +194,9 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
   }
 }
 
-TJsonViewer::~TJsonViewer() { Destroy(true); }
+// A viewer whose window was never made was never shown: the host got 0 as for
+// a failed load, so it writes nothing either.
+TJsonViewer::~TJsonViewer() { Destroy(FWindow != nullptr); }
 
 void TJsonViewer::Destroy(bool writeBack) {
   // Each step copes with what was never made; a second run finds nothing left.

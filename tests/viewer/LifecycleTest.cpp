@@ -100,6 +100,24 @@ TEST_F(LifecycleTest, FileThatDoesNotLoadGivesNoWindowAndLeavesSettingsAlone) {
   EXPECT_NE(host.Open(host.WriteFile("limit.json", "[" + std::string(1000000 - 2, ' ') + "]")), nullptr);
 }
 
+TEST_F(LifecycleTest, ViewerWithoutAWindowGivesNothingAndWritesNothing) {
+  // A negative flat level is written back as 0 by every viewer that closes.
+  const std::string settings = "FlatViewLevel=-1\r\n";
+  host.WriteSettings(settings);
+  std::filesystem::path file = host.WriteFile("doc.json", kDocument);
+  HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(gone);
+  struct Case {
+    const char* what;
+    HWND parent;
+  };
+  const Case cases[] = {{"no parent", nullptr}, {"a parent that is gone", gone}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(host.Load(c.parent, file), nullptr) << c.what;
+    EXPECT_EQ(host.SettingsBytes(), "[quorvel]\r\n" + settings) << c.what;
+  }
+}
+
 TEST_F(LifecycleTest, UntouchedViewerWritesNothing) {
   host.WriteSettings(kBaseSettings);
   HWND viewer = OpenDocument();

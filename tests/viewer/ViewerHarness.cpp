@@ -150,6 +150,10 @@ HWND PluginHost::Open(const fs::path& file) {
   return viewer;
 }
 
+HWND PluginHost::Load(HWND parent, const fs::path& file) const {
+  return Export<LoadW>(module_, "ListLoadW")(parent, file.wstring().c_str(), 0);
+}
+
 void PluginHost::Close(HWND viewer) {
   Export<CloseFn>(module_, "ListCloseWindow")(viewer);
   Pump();

@@ -53,6 +53,8 @@ class PluginHost {
   // ListLoadW with the host window as parent; a viewer is sized to the
   // host's client area as a file manager would do.
   HWND Open(const fs::path& file);
+  // ListLoadW with any parent, as a host might call it; nothing is sized or kept.
+  HWND Load(HWND parent, const fs::path& file) const;
   void Close(HWND viewer);
   int Search(HWND viewer, const std::wstring& text, int flags);
 
