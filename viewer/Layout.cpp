@@ -33,8 +33,10 @@ void SetStatusText(HWND statusBar, int part, const std::u16string& text) {
   SendMessageW(statusBar, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// weight < 0: the "font-weight" setting, read after the face.
 HFONT MakeFont(int32_t height, int32_t weight) {
   std::u16string face = ReadIniString(u"font", u"Arial");
+  if (weight < 0) weight = GetFontWeightSetting();
   return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
                      reinterpret_cast<const wchar_t*>(face.c_str()));
 }
@@ -166,7 +168,7 @@ void TJsonViewer::CreateFonts() {
   if (FBoldFont) DeleteObject(FBoldFont);
   if (FFont) DeleteObject(FFont);
   int32_t height = Scale(FFontSize);
-  FFont = MakeFont(height, GetFontWeightSetting());
+  FFont = MakeFont(height, -1);
   FBoldFont = MakeFont(height, FW_BOLD);
   FNormalFont = MakeFont(height, FW_NORMAL);
 

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/IniSettings.h"
 #include "viewer/uViewer.h"
@@ -190,6 +193,117 @@ TEST_F(InProcessViewer, CellTextAnswersFromTheViewRows) {
       {{LVIF_TEXT, 0, -1, 64, true}, untouched, "negative column"},
   };
   for (const Case& c : cases) EXPECT_EQ(AskCellText(v, c.request), c.expected) << c.why;
+}
+
+// Records the keys that the settings reader asks for, by pointing this
+// program's import of GetPrivateProfileStringW at a recorder while it lives.
+class SettingsReads {
+ public:
+  SettingsReads() {
+    slot_ = FindImport("GetPrivateProfileStringW");
+    if (!slot_) return;
+    real_ = reinterpret_cast<Reader>(*slot_);
+    active_ = this;
+    Patch(reinterpret_cast<void*>(&Record));
+  }
+  ~SettingsReads() {
+    if (slot_) Patch(reinterpret_cast<void*>(real_));
+    active_ = nullptr;
+  }
+  SettingsReads(const SettingsReads&) = delete;
+  SettingsReads& operator=(const SettingsReads&) = delete;
+
+  bool Hooked() const { return slot_ != nullptr; }
+  // The recorded keys that are among the given ones, in the order read.
+  std::vector<std::wstring> Only(const std::vector<std::wstring>& wanted) const {
+    std::vector<std::wstring> out;
+    for (const std::wstring& key : keys_)
+      if (std::find(wanted.begin(), wanted.end(), key) != wanted.end()) out.push_back(key);
+    return out;
+  }
+  // Where a key was first read; -1 when it was not.
+  int IndexOf(const std::wstring& key) const {
+    auto it = std::find(keys_.begin(), keys_.end(), key);
+    return it == keys_.end() ? -1 : static_cast<int>(it - keys_.begin());
+  }
+  void Clear() { keys_.clear(); }
+
+ private:
+  using Reader = DWORD(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPWSTR, DWORD, LPCWSTR);
+
+  static DWORD WINAPI Record(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR out, DWORD size, LPCWSTR file) {
+    if (active_ && key) active_->keys_.push_back(key);
+    return active_->real_(section, key, def, out, size, file);
+  }
+
+  static void** FindImport(const char* name) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); entry->Name; ++entry) {
+      if (!entry->OriginalFirstThunk) continue;
+      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) == 0)
+          return reinterpret_cast<void**>(&slots->u1.Function);
+      }
+    }
+    return nullptr;
+  }
+
+  void Patch(void* target) {
+    DWORD old = 0;
+    VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
+    *slot_ = target;
+    VirtualProtect(slot_, sizeof(void*), old, &old);
+  }
+
+  static inline SettingsReads* active_ = nullptr;
+  void** slot_ = nullptr;
+  Reader real_ = nullptr;
+  std::vector<std::wstring> keys_;
+};
+
+const std::vector<std::wstring> kLightColorKeys = {
+    L"text-color",           L"back-color",          L"back-color2",         L"filter-text-color",
+    L"filter-back-color",    L"current-cell-back-color", L"selection-text-color", L"selection-back-color",
+    L"splitter-color",       L"json-text-color",     L"json-key-color",      L"json-string-color",
+    L"json-boolean-color",   L"json-null-color"};
+
+std::vector<std::wstring> DarkKeys(const std::vector<std::wstring>& keys) {
+  std::vector<std::wstring> out;
+  for (const std::wstring& key : keys) out.push_back(key + L"-dark");
+  return out;
+}
+
+TEST_F(InProcessViewer, CreationReadsItsSettingsInOrder) {
+  SettingsReads reads;
+  ASSERT_TRUE(reads.Hooked());
+  TJsonViewer& v = Open();
+  const std::vector<std::wstring> state = {L"font-size",     L"splitter-position", L"FlatViewLevel",
+                                           L"filter-row",    L"dark-theme",        L"parse-mode",
+                                           L"max-file-size", L"disable-grid-lines", L"tab-no"};
+  EXPECT_EQ(reads.Only(state), state);
+  // The fonts are made between the grid and the page, each with "font" read just before it.
+  int fontsFrom = reads.IndexOf(L"font");
+  EXPECT_GT(fontsFrom, reads.IndexOf(L"disable-grid-lines"));
+  EXPECT_LT(fontsFrom, reads.IndexOf(L"tab-no"));
+  EXPECT_EQ(reads.Only({L"font", L"font-weight"}),
+            (std::vector<std::wstring>{L"font", L"font-weight", L"font", L"font"}));
+  // The colours come last, in their order, from the light keys only.
+  EXPECT_GT(reads.IndexOf(L"text-color"), reads.IndexOf(L"tab-no"));
+  EXPECT_EQ(reads.Only(kLightColorKeys), kLightColorKeys);
+  EXPECT_TRUE(reads.Only(DarkKeys(kLightColorKeys)).empty());
+
+  // A theme switch reads all fourteen again, from the other set.
+  reads.Clear();
+  v.FDarkTheme = true;
+  v.ApplyColors();
+  EXPECT_EQ(reads.Only(DarkKeys(kLightColorKeys)), DarkKeys(kLightColorKeys));
+  EXPECT_TRUE(reads.Only(kLightColorKeys).empty());
 }
 
 TEST_F(InProcessViewer, LayoutRaisesTheSplitterToItsMinimum) {
