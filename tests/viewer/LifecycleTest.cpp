@@ -238,6 +238,37 @@ TEST_F(LifecycleTest, SplitterDragWrittenUnscaled) {
   EXPECT_EQ(host.Setting("splitter-position"), "253");
 }
 
+TEST_F(LifecycleTest, AllSixKeysWrittenInTheirOrder) {
+  // A new key goes to the end of the section, so the file shows the order of the writes.
+  host.WriteSettings("");
+  HWND viewer = OpenDocument();
+  ASSERT_NE(viewer, nullptr);
+  ViewerControls c(viewer);
+  SendMessageW(viewer, WM_COMMAND, 5011, 0);  // flat level 1
+  SendMessageW(c.tabs, TCM_SETCURSEL, 1, 0);
+  Notify(c.tabs, c.tabs, kTabsId, static_cast<UINT>(TCN_SELCHANGE));
+  Wheel(viewer, 120, true);
+  SendMessageW(viewer, WM_COMMAND, 5006, 0);  // filter row off
+  SendMessageW(viewer, WM_COMMAND, 5005, 0);  // dark theme
+  int pos = Width(RectInParent(c.tree));
+  MouseDown(viewer, pos + 1, 5);
+  MouseMove(viewer, pos + 21, 5);
+  MouseUp(viewer, pos + 21, 5);
+  Pump();
+  host.Close(viewer);
+  std::string keys;
+  for (const char* key : {"splitter-position", "dark-theme", "filter-row", "font-size", "tab-no", "FlatViewLevel"})
+    keys += std::string(key) + "=" + host.Setting(key) + "\r\n";
+  EXPECT_EQ(host.SettingsBytes(), "[quorvel]\r\n" + keys);
+  EXPECT_EQ(host.Setting("FlatViewLevel"), "1");
+  EXPECT_EQ(host.Setting("tab-no"), "1");
+  EXPECT_EQ(host.Setting("font-size"), "17");
+  EXPECT_EQ(host.Setting("filter-row"), "0");
+  EXPECT_EQ(host.Setting("dark-theme"), "1");
+  // 229 at size 16 became MulDiv(229, 17, 16) = 243, dragged to 263: MulDiv(263, 14, 17) = 217.
+  EXPECT_EQ(host.Setting("splitter-position"), "217");
+}
+
 TEST_F(LifecycleTest, FlatViewLevelNegativeIsWrittenBackAsZero) {
   host.WriteSettings("FlatViewLevel=-1\r\n");
   HWND viewer = OpenDocument();
