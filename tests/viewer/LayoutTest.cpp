@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace viewer_test;
 
@@ -303,18 +304,42 @@ TEST_F(LayoutTest, FontsComeFromTheSettings) {
   }
 }
 
-TEST_F(LayoutTest, StatusBarHasSevenPartsSizedFromTheirMinimums) {
-  HWND viewer = OpenDocument();
-  ASSERT_NE(viewer, nullptr);
-  std::vector<int> edges = StatusEdges(ViewerControls(viewer).statusBar);
-  ASSERT_EQ(edges.size(), 7u);
-  const int minimums[6] = {70, 45, 60, 75, 200, 65};
-  int left = 0;
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_GE(edges[static_cast<size_t>(i)] - left, minimums[i]) << i;
-    left = edges[static_cast<size_t>(i)];
+// Each part but the last is as wide as its sample text in the status bar's
+// font plus 18, or its minimum, whichever is larger (both scaled).
+void ExpectStatusParts(HWND statusBar, int dpi) {
+  struct Part {
+    const wchar_t* sample;
+    int minimum;
+  };
+  const Part parts[6] = {{L" UTF-16LE", 70}, {L" 999", 45},   {L" Object", 60},
+                         {L" Flat: 99*", 75}, {L" Rows: 99999/99999", 200}, {L" 99999:999", 65}};
+  HDC dc = GetDC(statusBar);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(statusBar, WM_GETFONT, 0, 0)));
+  std::vector<int> expected;
+  int right = 0;
+  for (const Part& part : parts) {
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, part.sample, lstrlenW(part.sample), &size);
+    right += std::max(static_cast<int>(size.cx) + MulDiv(18, dpi, 96), MulDiv(part.minimum, dpi, 96));
+    expected.push_back(right);
   }
-  EXPECT_EQ(edges[6], -1);
+  expected.push_back(-1);
+  SelectObject(dc, old);
+  ReleaseDC(statusBar, dc);
+  EXPECT_EQ(StatusEdges(statusBar), expected) << dpi << " DPI";
+}
+
+TEST_F(LayoutTest, StatusBarHasSevenPartsSizedFromTheirSampleTexts) {
+  for (const char* font : {"Arial", "Courier New"}) {
+    host.WriteSettings(std::string("font=") + font + "\r\n");
+    HWND viewer = OpenDocument();
+    ASSERT_NE(viewer, nullptr);
+    HWND status = ViewerControls(viewer).statusBar;
+    ExpectStatusParts(status, 96);
+    SendMessageW(viewer, WM_DPICHANGED, MAKEWPARAM(144, 144), 0);
+    ExpectStatusParts(status, 144);
+    host.Close(viewer);
+  }
 }
 
 TEST_F(LayoutTest, StatusBarTexts) {
