@@ -306,6 +306,116 @@ TEST_F(InProcessViewer, CreationReadsItsSettingsInOrder) {
   EXPECT_TRUE(reads.Only(kLightColorKeys).empty());
 }
 
+TEST_F(InProcessViewer, ColoursDefaultToTheirLightAndDarkValues) {
+  TJsonViewer& v = Open();
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  struct Case {
+    COLORREF TJsonViewer::*field;
+    COLORREF light, dark;
+  };
+  const Case cases[] = {
+      {&TJsonViewer::FTextColor, 0x000000, 0xDCDCDC},
+      {&TJsonViewer::FBackColor, 0xFFFFFF, 0x202020},
+      {&TJsonViewer::FBackColor2, 0xF0F0F0, 0x343434},
+      {&TJsonViewer::FFilterTextColor, 0x000000, 0xFFFFFF},
+      {&TJsonViewer::FFilterBackColor, 0xF0F0F0, 0x3C3C3C},
+      {&TJsonViewer::FCurrentCellBackColor, 0xA66046, 0x3E3E20},
+      {&TJsonViewer::FSelectionTextColor, 0xFFFFFF, 0xDCDCDC},
+      {&TJsonViewer::FSelectionBackColor, 0x6A240A, 0x666648},
+      {&TJsonViewer::FSplitterColor, face, face},
+      {&TJsonViewer::FJsonTextColor, 0x000000, 0xDCDCDC},
+      {&TJsonViewer::FJsonKeyColor, 0x800080, 0xC800C8},
+      {&TJsonViewer::FJsonStringColor, 0x008000, 0x008000},
+      {&TJsonViewer::FJsonBooleanColor, 0xFF0000, 0x800000},
+      {&TJsonViewer::FJsonNullColor, 0x0000FF, 0x0000FF},
+  };
+  for (bool dark : {false, true}) {
+    v.FDarkTheme = dark;
+    v.ApplyColors();
+    for (size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(v.*cases[i].field, dark ? cases[i].dark : cases[i].light) << "colour " << i << " dark " << dark;
+    LOGBRUSH brush = {};
+    ASSERT_TRUE(GetObjectW(v.FEditBrush, sizeof(brush), &brush));
+    EXPECT_EQ(brush.lbColor, v.FFilterBackColor);
+  }
+}
+
+TEST_F(InProcessViewer, CreationSetsItsStartingState) {
+  TJsonViewer& v = Open();
+  EXPECT_EQ(v.FSortColumn, -1);
+  EXPECT_EQ(v.FDragOffset, 0);
+  EXPECT_FALSE(v.FDragging);
+  EXPECT_FALSE(v.FEditMode);
+  EXPECT_FALSE(v.FModified);
+  EXPECT_EQ(v.FCellEditor, nullptr);
+  EXPECT_EQ(v.FOldFilterProc, nullptr);
+  EXPECT_EQ(v.FFileName, (dir_ / "doc.json").u16string());
+  EXPECT_EQ(v.FEncodingName, u"UTF-8");
+  EXPECT_FALSE(v.FMalformed);
+  // The flat-level menu: "0", "1" and "2" as commands 5010 to 5012.
+  ASSERT_EQ(GetMenuItemCount(v.FLevelMenu), 3);
+  for (int i = 0; i < 3; ++i) {
+    wchar_t text[8] = {};
+    GetMenuStringW(v.FLevelMenu, static_cast<UINT>(i), text, 8, MF_BYPOSITION);
+    EXPECT_EQ(GetMenuItemID(v.FLevelMenu, i), static_cast<UINT>(5010 + i));
+    EXPECT_EQ(std::wstring(text), std::to_wstring(i));
+  }
+  // The references for the write-back are the values the viewer opened with.
+  EXPECT_EQ(v.FSavedSplitterPos, v.FSplitterPos);
+  EXPECT_EQ(v.FSavedFontSize, v.FFontSize);
+  EXPECT_EQ(v.FSavedFilterRow, v.FFilterRow);
+  EXPECT_EQ(v.FSavedDarkTheme, v.FDarkTheme);
+  EXPECT_EQ(v.FSavedTabNo, 0);
+}
+
+// A click, a double click or a selection change of the grid, as the list view
+// sends it: to the tab control, which hands it to the viewer window.
+void SendGridActivate(TJsonViewer& v, UINT code, int row, int col) {
+  NMITEMACTIVATE info = {};
+  info.hdr.hwndFrom = v.FGrid;
+  info.hdr.idFrom = kGridId;
+  info.hdr.code = code;
+  info.iItem = row;
+  info.iSubItem = col;
+  EXPECT_EQ(SendMessageW(v.FTabs, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&info)), 0);
+}
+
+void SendGridSelection(TJsonViewer& v, int row, UINT newState) {
+  NMLISTVIEW info = {};
+  info.hdr.hwndFrom = v.FGrid;
+  info.hdr.idFrom = kGridId;
+  info.hdr.code = LVN_ITEMCHANGED;
+  info.iItem = row;
+  info.iSubItem = 0;
+  info.uNewState = newState;
+  info.uChanged = LVIF_STATE;
+  EXPECT_EQ(SendMessageW(v.FTabs, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&info)), 0);
+}
+
+TEST_F(InProcessViewer, GridClicksAndSelectionMakeTheCellCurrent) {
+  TJsonViewer& v = Open();  // shows "a": one column, two rows
+  SendGridActivate(v, static_cast<UINT>(NM_CLICK), 1, 0);
+  EXPECT_EQ(v.FCurRow, 1);
+  EXPECT_EQ(v.FCurCol, 0);
+  SendGridActivate(v, static_cast<UINT>(NM_DBLCLK), 0, 0);
+  EXPECT_EQ(v.FCurRow, 0);
+  // A selection change keeps the current column; a change without selection is ignored.
+  SendGridActivate(v, static_cast<UINT>(NM_CLICK), 1, 0);
+  SendGridSelection(v, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_EQ(v.FCurRow, 0);
+  EXPECT_EQ(v.FCurCol, 0);
+  SendGridSelection(v, 1, LVIS_FOCUSED);
+  EXPECT_EQ(v.FCurRow, 0);
+  // The same codes from another sender are not the grid's.
+  NMITEMACTIVATE other = {};
+  other.hdr.hwndFrom = v.FTree;
+  other.hdr.idFrom = kTreeId;
+  other.hdr.code = static_cast<UINT>(NM_CLICK);
+  other.iItem = 1;
+  SendMessageW(v.FWindow, WM_NOTIFY, kTreeId, reinterpret_cast<LPARAM>(&other));
+  EXPECT_EQ(v.FCurRow, 0);
+}
+
 TEST_F(InProcessViewer, LayoutRaisesTheSplitterToItsMinimum) {
   TJsonViewer& v = Open();
   MoveWindow(v.FWindow, 0, 0, 700, 400, TRUE);
