@@ -67,6 +67,44 @@ TEST_F(LifecycleTest, LoadedFileGetsViewerWindowWithItsControls) {
   EXPECT_EQ(StatusText(c.statusBar, 0), L" UTF-8");
 }
 
+TEST_F(LifecycleTest, ViewerClassIsRegisteredAsStated) {
+  ASSERT_NE(OpenDocument(), nullptr);
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  ASSERT_TRUE(GetClassInfoExW(host.Module(), L"QuorvelQebViewer", &wc));
+  EXPECT_EQ(wc.style, 0u);
+  EXPECT_EQ(wc.cbClsExtra, 0);
+  EXPECT_EQ(wc.cbWndExtra, 0);
+  EXPECT_EQ(wc.hIcon, nullptr);
+  EXPECT_EQ(wc.hIconSm, nullptr);
+  EXPECT_EQ(wc.hCursor, LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+  EXPECT_EQ(wc.lpszMenuName, nullptr);
+}
+
+TEST_F(LifecycleTest, FailedClassRegistrationIsTriedAgainAtTheNextCreation) {
+  // A class of that name in the library's module makes the registration fail;
+  // the window is then made of that class, whose procedure knows no viewer.
+  WNDCLASSEXW squatter = {};
+  squatter.cbSize = sizeof(squatter);
+  squatter.lpfnWndProc = DefWindowProcW;
+  squatter.hInstance = host.Module();
+  squatter.lpszClassName = L"QuorvelQebViewer";
+  ASSERT_TRUE(RegisterClassExW(&squatter));
+  HWND first = OpenDocument();
+  ASSERT_NE(first, nullptr);
+  Wheel(first, 120, true);
+  host.Close(first);
+  EXPECT_EQ(host.Setting("font-size"), "<none>") << "no viewer procedure saw the wheel";
+  ASSERT_TRUE(UnregisterClassW(L"QuorvelQebViewer", host.Module()));
+
+  HWND second = OpenDocument();
+  ASSERT_NE(second, nullptr) << "the class is registered now";
+  Wheel(second, 120, true);
+  host.Close(second);
+  EXPECT_EQ(host.Setting("font-size"), "17");
+}
+
 TEST_F(LifecycleTest, DisableGridLinesKeepsTheOtherExtendedStyles) {
   host.WriteSettings("disable-grid-lines=1\r\n");
   HWND viewer = OpenDocument();
