@@ -198,6 +198,21 @@ TEST_F(LayoutTest, CtrlWheelRescalesSplitterAndFonts) {
   EXPECT_EQ(host.Setting("splitter-position"), "<none>");
 }
 
+TEST_F(LayoutTest, LayoutOnTheTextPagePostsTheTextRefresh) {
+  for (int page : {0, 1}) {
+    host.WriteSettings("tab-no=" + std::to_string(page) + "\r\n");
+    HWND viewer = OpenDocument();
+    ASSERT_NE(viewer, nullptr);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, viewer, WM_USER + 2, WM_USER + 2, PM_REMOVE)) << "the open pumped it";
+    MoveWindow(viewer, 0, 0, 800, 500, TRUE);
+    EXPECT_EQ(PeekMessageW(&msg, viewer, WM_USER + 2, WM_USER + 2, PM_REMOVE) != 0, page == 1) << page;
+    EXPECT_FALSE(PeekMessageW(&msg, viewer, WM_USER + 2, WM_USER + 2, PM_REMOVE)) << "one per layout";
+    EXPECT_EQ(SendMessageW(viewer, WM_USER + 2, 0, 0), 0);
+    host.Close(viewer);
+  }
+}
+
 TEST_F(LayoutTest, SplitterIsClampedAtBothEnds) {
   struct Case {
     int stored;
