@@ -370,15 +370,17 @@ TEST_F(InProcessViewer, CreationSetsItsStartingState) {
 
 // A click, a double click or a selection change of the grid, as the list view
 // sends it: to the tab control, which hands it to the viewer window.
-void SendGridActivate(TJsonViewer& v, UINT code, int row, int col) {
+void SendActivate(HWND to, HWND from, int id, UINT code, int row, int col) {
   NMITEMACTIVATE info = {};
-  info.hdr.hwndFrom = v.FGrid;
-  info.hdr.idFrom = kGridId;
+  info.hdr.hwndFrom = from;
+  info.hdr.idFrom = static_cast<UINT_PTR>(id);
   info.hdr.code = code;
   info.iItem = row;
   info.iSubItem = col;
-  EXPECT_EQ(SendMessageW(v.FTabs, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(SendMessageW(to, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&info)), 0);
 }
+
+void SendGridActivate(TJsonViewer& v, UINT code, int row, int col) { SendActivate(v.FTabs, v.FGrid, kGridId, code, row, col); }
 
 void SendGridSelection(TJsonViewer& v, int row, UINT newState) {
   NMLISTVIEW info = {};
@@ -407,12 +409,7 @@ TEST_F(InProcessViewer, GridClicksAndSelectionMakeTheCellCurrent) {
   SendGridSelection(v, 1, LVIS_FOCUSED);
   EXPECT_EQ(v.FCurRow, 0);
   // The same codes from another sender are not the grid's.
-  NMITEMACTIVATE other = {};
-  other.hdr.hwndFrom = v.FTree;
-  other.hdr.idFrom = kTreeId;
-  other.hdr.code = static_cast<UINT>(NM_CLICK);
-  other.iItem = 1;
-  SendMessageW(v.FWindow, WM_NOTIFY, kTreeId, reinterpret_cast<LPARAM>(&other));
+  SendActivate(v.FWindow, v.FTree, kTreeId, static_cast<UINT>(NM_CLICK), 1, 0);
   EXPECT_EQ(v.FCurRow, 0);
 }
 
