@@ -218,14 +218,15 @@ TEST_F(LayoutTest, SplitterIsClampedAtBothEnds) {
     int stored;
     int viewerWidth;
     int treeWidth;
+    const char* written;  // what the file holds after closing
     const char* why;
   };
   const Case cases[] = {
-      {50, 900, 126, "at least ScaleUI(110)"},
-      {2000, 900, 809, "at most W - ScaleUI(80)"},
-      {300, 217, 343, "no upper limit while W <= ScaleUI(190)"},
-      {300, 218, 127, "upper limit from W = ScaleUI(190) + 1"},
-      {50, 150, 126, "minimum in a narrow window"},
+      {50, 900, 126, "50", "at least ScaleUI(110), raised when read: not written"},
+      {2000, 900, 809, "708", "at most W - ScaleUI(80), moved by the layout: written"},
+      {300, 217, 343, "300", "no upper limit while W <= ScaleUI(190)"},
+      {300, 218, 127, "111", "upper limit from W = ScaleUI(190) + 1"},
+      {50, 150, 126, "50", "minimum in a narrow window"},
   };
   for (const Case& c : cases) {
     host.WriteSettings("splitter-position=" + std::to_string(c.stored) + "\r\n");
@@ -234,6 +235,7 @@ TEST_F(LayoutTest, SplitterIsClampedAtBothEnds) {
     MoveWindow(viewer, 0, 0, c.viewerWidth, 500, TRUE);
     EXPECT_EQ(Width(RectInParent(ViewerControls(viewer).tree)), c.treeWidth) << c.why;
     host.Close(viewer);
+    EXPECT_EQ(host.Setting("splitter-position"), c.written) << c.why;
   }
 }
 
