@@ -373,6 +373,7 @@ TEST_F(LayoutTest, StatusBarTexts) {
        {L" UTF-8", L" 3", L" ARRAY", L" Flat: 2+", L" Rows: 2/2", L" 1:1"}},
       {"FlatViewLevel=1\r\n", R"({"a": 1, "b": 2, "c": [{"p": 1}, {"q": 2}, {"q": 3}]})",
        {L" UTF-8", L" 3", L" ARRAY", L" Flat: 1*", L" Rows: 3/3", L" 1:1"}},
+      {"", R"({"a": 1, "b": 2, "c": []})", {L" UTF-8", L" 3", L" ARRAY", L" Flat: 0", L" Rows: 0/0", L""}},
   };
   for (const Case& c : cases) {
     host.WriteSettings(c.settings);
@@ -383,6 +384,18 @@ TEST_F(LayoutTest, StatusBarTexts) {
     EXPECT_EQ(StatusText(status, 6), L"");
     host.Close(viewer);
   }
+}
+
+TEST_F(LayoutTest, StatusBarCountsTheRootItemAsFirst) {
+  HWND viewer = host.Open(host.WriteFile("status.json", R"({"a": 1, "b": 2, "c": [10, 20]})"));
+  ASSERT_NE(viewer, nullptr);
+  ViewerControls c(viewer);
+  ASSERT_EQ(StatusText(c.statusBar, 1), L" 3");
+  auto root = reinterpret_cast<LPARAM>(SendMessageW(c.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  ASSERT_TRUE(SendMessageW(c.tree, TVM_SELECTITEM, TVGN_CARET, root));
+  EXPECT_EQ(StatusText(c.statusBar, 1), L" 1");
+  EXPECT_EQ(StatusText(c.statusBar, 2), L" OBJECT");
+  EXPECT_EQ(StatusText(c.statusBar, 4), L" Rows: 3/3");
 }
 
 COLORREF PixelAfterErase(HWND viewer, int x, int y) {
