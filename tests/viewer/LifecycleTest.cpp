@@ -28,6 +28,8 @@ TEST_F(LifecycleTest, LoadedFileGetsViewerWindowWithItsControls) {
   EXPECT_EQ(GetParent(viewer), host.Window());
   EXPECT_TRUE(HasStyle(viewer, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN));
   EXPECT_TRUE(ExStyleOf(viewer) & WS_EX_CONTROLPARENT);
+  EXPECT_EQ(GetWindowLongPtrW(viewer, GWLP_ID), 0);
+  EXPECT_EQ(reinterpret_cast<HMODULE>(GetWindowLongPtrW(viewer, GWLP_HINSTANCE)), host.Module());
 
   ViewerControls c(viewer);
   struct Expected {
@@ -52,6 +54,9 @@ TEST_F(LifecycleTest, LoadedFileGetsViewerWindowWithItsControls) {
     EXPECT_TRUE(SameClass(e.window, e.className)) << ClassOf(e.window);
     EXPECT_EQ(GetParent(e.window), e.parent) << e.className;
     EXPECT_TRUE(HasStyle(e.window, e.styles)) << e.className;
+    if (e.window != c.statusBar) {
+      EXPECT_EQ(reinterpret_cast<HMODULE>(GetWindowLongPtrW(e.window, GWLP_HINSTANCE)), host.Module()) << e.className;
+    }
   }
   EXPECT_FALSE(StyleOf(c.textView) & WS_VISIBLE) << "the text page starts hidden";
 
