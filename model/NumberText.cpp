@@ -226,7 +226,10 @@ std::u16string FormatJsonFloat(double x) {
     found = ReadsBackAs(s, x);
   }
   if (!found) {
+    // Tested as it will be shown: the ".0" may take a long text past what
+    // still reads as a number.
     std::string t = FixedForm(x);
+    if (t.find('.') == std::string::npos) t += ".0";
     if (ReadsBackAs(t, x)) s = t;
   }
   if (s.find_first_of(".Ee") == std::string::npos) s += ".0";

@@ -136,7 +136,7 @@ TEST(TryReadNumber, LocaleSeparators) {
 TEST(FormatJsonFloat, ShortestGeneralForm) {
   struct Case {
     double value;
-    const char16_t* text;
+    std::u16string text;
   } cases[] = {
       {5, u"5.0"},
       {-3, u"-3.0"},
@@ -163,6 +163,11 @@ TEST(FormatJsonFloat, ShortestGeneralForm) {
       {2.0 / 3, u"0.666666666666667"},
       {10000000000000002.0, u"10000000000000002.0"},  // the fixed form reads back
       {1.2345678901234567e20, u"123456789012345670000.0"},
+      // With ".0" the fixed form would pass 255 characters and no longer read:
+      // the 15-digit text stands.
+      {1.2345678901234567e252, u"12345678901234567" + std::u16string(236, u'0') + u".0"},
+      {1.2345678901234567e253, u"1.23456789012346E253"},
+      {-1.2345678901234567e252, u"-1.23456789012346E252"},
       {std::numeric_limits<double>::infinity(), u"INF"},
       {-std::numeric_limits<double>::infinity(), u"-INF"},
       {std::numeric_limits<double>::quiet_NaN(), u"NAN"},
@@ -170,6 +175,8 @@ TEST(FormatJsonFloat, ShortestGeneralForm) {
   for (const Case& c : cases) {
     std::u16string text = FormatJsonFloat(c.value);
     EXPECT_EQ(text, c.text) << "for " << c.value << ": " << std::string(text.begin(), text.end());
+    double back = 0;  // whatever the form, it reads as a number again
+    if (std::isfinite(c.value)) EXPECT_TRUE(TryReadNumber(text, back)) << std::string(text.begin(), text.end());
   }
 }
 
