@@ -3,6 +3,7 @@
 #include "viewer/FlatTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "model/JsonNode.h"
@@ -28,8 +29,10 @@ bool AllScalars(const TJsonNode* array) {
   return true;
 }
 
+// Rows of one table mostly repeat their key paths in order: the key after
+// the last one appended is the first guess.
 void Append(TOrderedNames& keys, TRowKeyList& list, std::string_view keyPath, TJsonNode* node) {
-  int32_t hint = static_cast<int32_t>(list.size());
+  int32_t hint = list.empty() ? 0 : list.back().first + 1;
   list.emplace_back(keys.Add(keyPath, hint), node);
 }
 
@@ -117,26 +120,29 @@ bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
   else if (Kind(Item(node, 0)) == jkArray) out.shape = TFlatShape::ArrayOfArrays;
   else out.shape = TFlatShape::ArrayOfObjects;
 
-  out.rows.resize(static_cast<size_t>(count));
+  out.rowEnds.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     TJsonNode* item = Item(node, i);
-    TRowKeyList& list = out.rows[static_cast<size_t>(i)];
     bool fits = false;
     switch (out.shape) {
       case TFlatShape::ArrayOfArrays:
-        fits = CollectArrayRow(item, out.keys, list);
+        fits = CollectArrayRow(item, out.keys, out.values);
         break;
       case TFlatShape::ArrayOfObjects:
-        fits = CollectObjectRow(item, level, nullptr, out.keys, list);
+        fits = CollectObjectRow(item, level, nullptr, out.keys, out.values);
         break;
       case TFlatShape::ObjectOfObjects:
-        fits = CollectMemberRow(item, level, nullptr, out.keys, list);
+        fits = CollectMemberRow(item, level, nullptr, out.keys, out.values);
         break;
     }
     if (!fits) {
       out = TFlatCollection();
       return false;
     }
+    out.rowEnds.push_back(out.values.size());
+    // The first row tells the size of the rest; growing by doubling would
+    // copy and touch the buffer several times over.
+    if (i == 0) out.values.reserve(out.values.size() * static_cast<size_t>(count));
   }
   if (out.keys.empty()) {
     out = TFlatCollection();
@@ -146,18 +152,20 @@ bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
   // Kind 2 needs every row to hold each union key path, and no more entries
   // than the union has; a row may repeat a key path (a name holding U+0001).
   size_t unionSize = out.keys.size();
-  std::vector<int32_t> seenInRow(unionSize, -1);
+  std::vector<size_t> seenInRow(unionSize, SIZE_MAX);
   out.kind = 2;
-  for (size_t i = 0; i < out.rows.size() && out.kind == 2; ++i) {
-    const TRowKeyList& list = out.rows[i];
-    if (list.size() != unionSize) {
+  for (size_t i = 0; i < out.RowCount() && out.kind == 2; ++i) {
+    size_t begin = out.RowBegin(i);
+    size_t end = out.rowEnds[i];
+    if (end - begin != unionSize) {
       out.kind = 1;
       break;
     }
     size_t distinct = 0;
-    for (const auto& [key, value] : list) {
-      if (seenInRow[static_cast<size_t>(key)] != static_cast<int32_t>(i)) {
-        seenInRow[static_cast<size_t>(key)] = static_cast<int32_t>(i);
+    for (size_t v = begin; v < end; ++v) {
+      size_t key = static_cast<size_t>(out.values[v].first);
+      if (seenInRow[key] != i) {
+        seenInRow[key] = i;
         ++distinct;
       }
     }
@@ -191,25 +199,23 @@ bool TJsonViewer::BuildFlatTable(TJsonNode* node, int32_t level, const std::u16s
     FColumnKeys[firstKey + j] = flat.keys[j];
   }
 
-  size_t rows = flat.rows.size();
+  size_t rows = flat.RowCount();
   FRowNodes.resize(rows);
-  FCells.resize(rows);
+  FCells.Reserve(rows, rows * columns);
   FCellNodes.resize(rows);
   for (size_t i = 0; i < rows; ++i) {
     FRowNodes[i] = Item(node, static_cast<int32_t>(i));
-    TUnicodeRow& cells = FCells[i];
     TJsonDataArray& cellNodes = FCellNodes[i];
-    cells.assign(columns, missingText);
+    FCells.AddRow(columns, missingText);
     cellNodes.assign(columns, nullptr);
-    if (firstKey == 1) cells[0] = Utf8ToUtf16(MemberName(node, static_cast<int32_t>(i)));
+    if (firstKey == 1) FCells.SetText(i, 0, Utf8ToUtf16(MemberName(node, static_cast<int32_t>(i))));
     // The first pair of a key path gives the cell; its display text is made once.
-    for (const auto& [key, value] : flat.rows[i]) {
-      size_t c = firstKey + static_cast<size_t>(key);
+    for (size_t v = flat.RowBegin(i); v < flat.rowEnds[i]; ++v) {
+      size_t c = firstKey + static_cast<size_t>(flat.values[v].first);
       if (cellNodes[c]) continue;
-      cellNodes[c] = value;
-      cells[c] = NodeDisplayText(value);
+      cellNodes[c] = flat.values[v].second;
+      FCells.SetText(i, c, NodeDisplayText(flat.values[v].second));
     }
-    TRowKeyList().swap(flat.rows[i]);  // keeps the peak memory of a large table down
   }
   FIsFlatTable = true;
   FFlatKind = flat.kind;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "viewer/OrderedNames.h"
 #include "viewer/uViewer.h"
@@ -20,9 +21,13 @@ enum class TFlatShape { ArrayOfArrays, ArrayOfObjects, ObjectOfObjects };
 // What one level of a node yields before anything of the viewer changes.
 struct TFlatCollection {
   TFlatShape shape = TFlatShape::ArrayOfObjects;
-  TOrderedNames keys;     // the key union, in first-appearance order
-  TStringListArray rows;  // one key list per item of the node
-  uint8_t kind = 0;       // 2 when every row has exactly the union's key paths, else 1
+  TOrderedNames keys;           // the key union, in first-appearance order
+  TRowKeyList values;           // every row's key list, one after the other
+  std::vector<size_t> rowEnds;  // row i's list ends before values[rowEnds[i]]
+  uint8_t kind = 0;             // 2 when every row has exactly the union's key paths, else 1
+
+  size_t RowCount() const { return rowEnds.size(); }
+  size_t RowBegin(size_t row) const { return row == 0 ? 0 : rowEnds[row - 1]; }
 };
 
 // The key path of a segment below prefix; a null prefix is the row's own

@@ -21,7 +21,7 @@ constexpr UINT kLevelMenuFirstId = 5010;
 // not outlive it.
 template <typename T>
 void Release(T& array) {
-  T().swap(array);
+  array = T();
 }
 
 } // namespace
@@ -95,12 +95,12 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
       }
 
       FRowNodes.resize(static_cast<size_t>(count));
-      FCells.resize(static_cast<size_t>(count));
+      FCells.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * std::max<size_t>(names.size(), 1));
       if (names.empty()) {
         InsertGridColumn(FGrid, 0, u"Element");
         for (int32_t i = 0; i < count; ++i) {
           FRowNodes[static_cast<size_t>(i)] = Item(node, i);
-          FCells[static_cast<size_t>(i)].assign(1, NodeDisplayText(Item(node, i)));
+          FCells.AddRow({NodeDisplayText(Item(node, i))});
         }
       } else {
         for (size_t c = 0; c < names.size(); ++c)
@@ -108,14 +108,13 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
         for (int32_t i = 0; i < count; ++i) {
           TJsonNode* element = Item(node, i);
           FRowNodes[static_cast<size_t>(i)] = element;
-          TUnicodeRow& cells = FCells[static_cast<size_t>(i)];
-          cells.assign(names.size(), missing);
+          FCells.AddRow(names.size(), missing);
           if (Kind(element) != jkObject) continue;
           // Walking the members finds each column's value without a search of
           // the row; an object never holds a name twice.
           for (int32_t k = 0, members = Count(element); k < members; ++k) {
             int32_t c = names.IndexOf(MemberName(element, k), k);
-            if (c >= 0) cells[static_cast<size_t>(c)] = NodeDisplayText(Item(element, k));
+            if (c >= 0) FCells.SetText(static_cast<size_t>(i), static_cast<size_t>(c), NodeDisplayText(Item(element, k)));
           }
         }
       }
@@ -123,15 +122,15 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
       InsertGridColumn(FGrid, 0, u"Attribute");
       InsertGridColumn(FGrid, 1, u"Value");
       FRowNodes.resize(static_cast<size_t>(count));
-      FCells.resize(static_cast<size_t>(count));
+      FCells.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 2);
       for (int32_t i = 0; i < count; ++i) {
         FRowNodes[static_cast<size_t>(i)] = Item(node, i);
-        FCells[static_cast<size_t>(i)] = {Utf8ToUtf16(MemberName(node, i)), NodeDisplayText(Item(node, i))};
+        FCells.AddRow({Utf8ToUtf16(MemberName(node, i)), NodeDisplayText(Item(node, i))});
       }
     } else {
       InsertGridColumn(FGrid, 0, u"Value");
       FRowNodes.assign(1, node);
-      FCells.assign(1, TUnicodeRow{NodeDisplayText(node)});
+      FCells.AddRow({NodeDisplayText(node)});
     }
   }
 

@@ -37,8 +37,13 @@ bool ReadItemNode(HWND tree, HTREEITEM item, TJsonNode*& node) {
 }
 
 std::u16string IndexLabel(int32_t index) {
-  std::string digits = "[" + std::to_string(index) + "]";
-  return std::u16string(digits.begin(), digits.end());
+  std::string digits = std::to_string(index);
+  std::u16string label;
+  label.reserve(digits.size() + 2);
+  label += u'[';
+  label.append(digits.begin(), digits.end());
+  label += u']';
+  return label;
 }
 
 void SelectAndFocus(HWND tree, HTREEITEM item) {

@@ -11,20 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include "viewer/UnicodeRows.h"
+
 namespace quorvel {
 
 class TJsonNode;
 
-// Table arrays of the grid. Nodes are borrowed from the document.
-using TUnicodeRow = std::vector<std::u16string>;
-using TUnicodeRows = std::vector<TUnicodeRow>;
+// Table arrays of the grid. Nodes are borrowed from the document. The cell
+// texts (TUnicodeRow, TUnicodeRows) are kept in one buffer: viewer/UnicodeRows.h.
 using TJsonDataArray = std::vector<TJsonNode*>;
 using TJsonDataRows = std::vector<TJsonDataArray>;
 using TIntegerArray = std::vector<int32_t>;
-// One row's values in collection order while a flat table is built: the
-// index of each value's key path in the build's key union, and the node.
+// The values collected while a flat table is built, row after row in
+// collection order: the index of each value's key path in the build's key
+// union, and the node. One buffer serves all rows (see viewer/FlatTable.h).
 using TRowKeyList = std::vector<std::pair<int32_t, TJsonNode*>>;
-using TStringListArray = std::vector<TRowKeyList>;
 // Filter texts kept across a tree selection: (header text, filter text).
 using TFilterTextList = std::vector<std::pair<std::u16string, std::u16string>>;
 

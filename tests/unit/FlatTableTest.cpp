@@ -135,13 +135,14 @@ TEST(FlatCollectTest, ShapesLevelsAndKinds) {
     ASSERT_EQ(CollectFlatTable(doc.root(), t.level, flat), t.fits);
     if (!t.fits) {
       EXPECT_TRUE(flat.keys.empty());
-      EXPECT_TRUE(flat.rows.empty());
+      EXPECT_TRUE(flat.values.empty());
+      EXPECT_EQ(flat.RowCount(), 0u);
       continue;
     }
     EXPECT_EQ(flat.shape, t.shape);
     EXPECT_EQ(Headers(flat.keys), t.headers);
     EXPECT_EQ(flat.kind, t.kind);
-    EXPECT_EQ(flat.rows.size(), static_cast<size_t>(Count(doc.root())));
+    EXPECT_EQ(flat.RowCount(), static_cast<size_t>(Count(doc.root())));
   }
 }
 
@@ -157,8 +158,13 @@ TEST(FlatCollectTest, RowListsHoldTheValuesInCollectionOrder) {
                                  {2, Item(Item(row0, 2), 0)},
                                  {3, Item(Item(row0, 2), 1)}};
   const TRowKeyList expected1 = {{2, Item(Item(row1, 0), 0)}, {4, Item(row1, 1)}};
-  EXPECT_EQ(flat.rows[0], expected0);
-  EXPECT_EQ(flat.rows[1], expected1);
+  ASSERT_EQ(flat.RowCount(), 2u);
+  auto row = [&](size_t i) {
+    return TRowKeyList(flat.values.begin() + static_cast<ptrdiff_t>(flat.RowBegin(i)),
+                       flat.values.begin() + static_cast<ptrdiff_t>(flat.rowEnds[i]));
+  };
+  EXPECT_EQ(row(0), expected0);
+  EXPECT_EQ(row(1), expected1);
 }
 
 TEST(FlatCollectTest, EffectiveLevelIsBoundedByTheNestingDepth) {
