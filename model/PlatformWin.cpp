@@ -34,6 +34,21 @@ std::u16string FolderOf(const std::u16string& fileName) {
   return {};
 }
 
+// The temporary name may pass the length limit of plain names where the
+// file's own name does not: such a name is used in its long form.
+std::u16string WithinLengthLimit(const std::u16string& path) {
+  if (path.size() < MAX_PATH) return path;
+  DWORD need = GetFullPathNameW(Wide(path), 0, nullptr, nullptr);
+  if (need == 0) return path;
+  std::u16string full(need, u'\0');
+  DWORD got = GetFullPathNameW(Wide(path), need, reinterpret_cast<wchar_t*>(full.data()), nullptr);
+  if (got == 0 || got >= need) return path;
+  full.resize(got);
+  if (full.rfind(u"\\\\?\\", 0) == 0 || full.rfind(u"\\\\.\\", 0) == 0) return full;
+  if (full.rfind(u"\\\\", 0) == 0) return u"\\\\?\\UNC\\" + full.substr(2);
+  return u"\\\\?\\" + full;
+}
+
 bool WriteAll(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
@@ -135,6 +150,7 @@ bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
     temp = folder + u"~qv";
     for (int shift = 28; shift >= 0; shift -= 4) temp += u"0123456789ABCDEF"[(tag >> shift) & 15];
     temp += u".tmp";
+    temp = WithinLengthLimit(temp);
     h = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();

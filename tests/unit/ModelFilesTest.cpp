@@ -153,3 +153,21 @@ TEST(ModelOnWindows, SaveKeepsTheHiddenAttribute) {
   EXPECT_EQ(TTempFolder::Read(file), "[]");
   EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
+
+TEST(ModelOnWindows, SaveWhereOnlyTheTemporaryNameIsTooLong) {
+  // The file's name fits within MAX_PATH; the temporary one beside it does not.
+  TTempFolder folder;
+  std::filesystem::path sub = folder.Path();
+  while (sub.native().size() < MAX_PATH - 40) sub /= std::wstring(30, L'd');
+  sub /= std::wstring(MAX_PATH - 10 - sub.native().size(), L'e');
+  std::filesystem::create_directories(sub);
+  const auto file = folder.Write(sub / L"a.json", "[1]");
+  ASSERT_LT(file.native().size(), static_cast<size_t>(MAX_PATH));
+  TJsonNode* doc = NewArray();
+  AddString(doc, "new");
+  const bool ok = SaveJsonFile(Name(file), u"UTF-8", doc);
+  FreeNode(doc);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(TTempFolder::Read(file), "[\r\n  \"new\"\r\n]");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), std::filesystem::directory_iterator()), 1);
+}
