@@ -176,7 +176,9 @@ TEST(FormatJsonFloat, ShortestGeneralForm) {
     std::u16string text = FormatJsonFloat(c.value);
     EXPECT_EQ(text, c.text) << "for " << c.value << ": " << std::string(text.begin(), text.end());
     double back = 0;  // whatever the form, it reads as a number again
-    if (std::isfinite(c.value)) EXPECT_TRUE(TryReadNumber(text, back)) << std::string(text.begin(), text.end());
+    if (std::isfinite(c.value)) {
+      EXPECT_TRUE(TryReadNumber(text, back)) << std::string(text.begin(), text.end());
+    }
   }
 }
 
