@@ -131,8 +131,7 @@ std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding) {
         bytes.remove_prefix(2);
       const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
       const size_t units = bytes.size() / 2;
-      std::string out;
-      out.reserve(units + units / 2);
+      std::string out;  // sized exactly by the conversion itself
       if (encoding == teUtf16LE)
         AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t(p[2 * i] | (p[2 * i + 1] << 8)); });
       else
@@ -195,7 +194,6 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
   std::string out;
-  out.reserve(utf16.size() + utf16.size() / 2);
   const char16_t* p = utf16.data();
   AppendUnitsAsUtf8(out, utf16.size(), [p](size_t i) { return char32_t(p[i]); });
   return out;
