@@ -140,7 +140,7 @@ std::u16string NodeDisplayText(const TJsonNode* node) {
   return {};
 }
 
-std::u16string QuoteJsonString(const std::string& utf8) {
+std::u16string QuoteJsonString(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size() + 2);
   AppendQuoted(out, utf8);

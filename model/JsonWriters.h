@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "model/JsonNode.h"
 
@@ -17,7 +18,7 @@ std::u16string JsonTypeName(const TJsonNode* node);
 std::u16string NodeDisplayText(const TJsonNode* node);
 
 // The text between double quotes, escaped; malformed UTF-8 becomes "?".
-std::u16string QuoteJsonString(const std::string& utf8);
+std::u16string QuoteJsonString(std::string_view utf8);
 
 // Indented by 2 blanks per level, members as name ": " value, "[]" and "{}"
 // when empty; nested lines start at 2 x (level + 1) blanks. No line break at
