@@ -1,5 +1,6 @@
 // Timings of the large builds: the table of an array of 1,000,000 objects
 // (plain and flat) and the tree filled from a root array of 700,000 items.
+// Build the tests in Release for meaningful numbers.
 // Run on demand with files made by the shared generator:
 //   gen-json objects 1000000 objects.json; gen-json objects 700000 array.json
 //   QUORVEL_BENCH_OBJECTS=objects.json QUORVEL_BENCH_ARRAY=array.json
@@ -87,13 +88,14 @@ TEST(TableBenchmark, DISABLED_TreeOfA700000ItemRoot) {
   BenchViewer viewer(file);
   ASSERT_TRUE(viewer);
   HWND tree = viewer->FTree;
-  double fill = Seconds([&] { viewer->FillTree(); });
-  // The root's expansion alone: a fresh root item, expanded once.
-  SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  // The parts of filling: the root's table, clearing the tree, the root's expansion.
+  double table = Seconds([&] { viewer->BuildTable(viewer->FRoot); });
+  double clear = Seconds([&] { SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); });
   HTREEITEM root = viewer->AddTreeNode(TVI_ROOT, viewer->FRoot, u"<<root>>");
   double expand = Seconds([&] { SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root)); });
   std::printf("open (load, tree, first table): %.2f s\n", viewer.open());
-  std::printf("FillTree (root table included): %.2f s\n", fill);
+  std::printf("root table: %zu rows in %.2f s\n", viewer->FCells.size(), table);
+  std::printf("clearing the tree: %.2f s\n", clear);
   std::printf("root expansion: %d items in %.2f s\n", static_cast<int>(SendMessageW(tree, TVM_GETCOUNT, 0, 0)),
               expand);
 }
