@@ -24,6 +24,47 @@ void Release(T& array) {
   array = T();
 }
 
+// One row per element; columns are the member names of the object elements
+// in first-appearance order, or the single column "Element" when there are none.
+void BuildArrayTable(TJsonViewer& viewer, TJsonNode* array, const std::u16string& missing) {
+  int32_t count = Count(array);
+  TOrderedNames names;
+  // Read once: the setting cannot change during one build.
+  bool firstObjectOnly = ReadIniInteger(u"skip-attributes-scan", 0) != 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const TJsonNode* element = Item(array, i);
+    if (Kind(element) != jkObject) continue;
+    for (int32_t k = 0, members = Count(element); k < members; ++k) names.Add(MemberName(element, k), k);
+    if (firstObjectOnly) break;
+  }
+
+  size_t rows = static_cast<size_t>(count);
+  viewer.FRowNodes.resize(rows);
+  viewer.FCells.Reserve(rows, rows * std::max<size_t>(names.size(), 1));
+  if (names.empty()) {
+    InsertGridColumn(viewer.FGrid, 0, u"Element");
+    for (size_t i = 0; i < rows; ++i) {
+      viewer.FRowNodes[i] = Item(array, static_cast<int32_t>(i));
+      viewer.FCells.AddRow({NodeDisplayText(viewer.FRowNodes[i])});
+    }
+    return;
+  }
+  for (size_t c = 0; c < names.size(); ++c)
+    InsertGridColumn(viewer.FGrid, static_cast<int32_t>(c), Utf8ToUtf16(names[c]));
+  for (size_t i = 0; i < rows; ++i) {
+    TJsonNode* element = Item(array, static_cast<int32_t>(i));
+    viewer.FRowNodes[i] = element;
+    viewer.FCells.AddRow(names.size(), missing);
+    if (Kind(element) != jkObject) continue;
+    // Walking the members finds each column's value without a search of the
+    // row; an object never holds a name twice.
+    for (int32_t k = 0, members = Count(element); k < members; ++k) {
+      int32_t c = names.IndexOf(MemberName(element, k), k);
+      if (c >= 0) viewer.FCells.SetText(i, static_cast<size_t>(c), NodeDisplayText(Item(element, k)));
+    }
+  }
+}
+
 } // namespace
 
 std::u16string GetMissingValueText() { return ReadIniString(u"missing-attribute-value", u"<N/A>"); }
@@ -80,45 +121,10 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
   std::u16string missing = GetMissingValueText();
 
   if (!(FFlatViewLevel > 0 && TryFlatTable(node, FFlatViewLevel, missing, true))) {
-    TJsonNodeKind kind = Kind(node);
     int32_t count = Count(node);
-    if (kind == jkArray) {
-      // Columns: member names of the object elements in first-appearance order.
-      // The setting is read once; it cannot change during one build.
-      TOrderedNames names;
-      bool firstObjectOnly = ReadIniInteger(u"skip-attributes-scan", 0) != 0;
-      for (int32_t i = 0; i < count; ++i) {
-        const TJsonNode* element = Item(node, i);
-        if (Kind(element) != jkObject) continue;
-        for (int32_t k = 0, members = Count(element); k < members; ++k) names.Add(MemberName(element, k), k);
-        if (firstObjectOnly) break;
-      }
-
-      FRowNodes.resize(static_cast<size_t>(count));
-      FCells.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * std::max<size_t>(names.size(), 1));
-      if (names.empty()) {
-        InsertGridColumn(FGrid, 0, u"Element");
-        for (int32_t i = 0; i < count; ++i) {
-          FRowNodes[static_cast<size_t>(i)] = Item(node, i);
-          FCells.AddRow({NodeDisplayText(Item(node, i))});
-        }
-      } else {
-        for (size_t c = 0; c < names.size(); ++c)
-          InsertGridColumn(FGrid, static_cast<int32_t>(c), Utf8ToUtf16(names[c]));
-        for (int32_t i = 0; i < count; ++i) {
-          TJsonNode* element = Item(node, i);
-          FRowNodes[static_cast<size_t>(i)] = element;
-          FCells.AddRow(names.size(), missing);
-          if (Kind(element) != jkObject) continue;
-          // Walking the members finds each column's value without a search of
-          // the row; an object never holds a name twice.
-          for (int32_t k = 0, members = Count(element); k < members; ++k) {
-            int32_t c = names.IndexOf(MemberName(element, k), k);
-            if (c >= 0) FCells.SetText(static_cast<size_t>(i), static_cast<size_t>(c), NodeDisplayText(Item(element, k)));
-          }
-        }
-      }
-    } else if (kind == jkObject) {
+    if (Kind(node) == jkArray) {
+      BuildArrayTable(*this, node, missing);
+    } else if (Kind(node) == jkObject) {
       InsertGridColumn(FGrid, 0, u"Attribute");
       InsertGridColumn(FGrid, 1, u"Value");
       FRowNodes.resize(static_cast<size_t>(count));
