@@ -52,15 +52,16 @@ void SelectAndFocus(HWND tree, HTREEITEM item) {
   SetFocus(tree);
 }
 
-// Releases the tree's update lock however the expansion ends.
+// Releases the tree's update lock however the expansion ends. A lock that
+// another window holds is left alone.
 class TreeUpdateLock {
  public:
   TreeUpdateLock(HWND tree, bool active) : tree_(tree), active_(active) {
-    if (active_) LockWindowUpdate(tree_);
+    if (active_) locked_ = LockWindowUpdate(tree_) != FALSE;
   }
   ~TreeUpdateLock() {
     if (!active_) return;
-    LockWindowUpdate(nullptr);
+    if (locked_) LockWindowUpdate(nullptr);
     InvalidateRect(tree_, nullptr, TRUE);
   }
   TreeUpdateLock(const TreeUpdateLock&) = delete;
@@ -69,6 +70,7 @@ class TreeUpdateLock {
  private:
   HWND tree_;
   bool active_;
+  bool locked_ = false;
 };
 
 } // namespace

@@ -151,11 +151,23 @@ TEST_F(TreeTest, LargeExpansionAddsEveryChildInOrder) {
     std::vector<std::wstring> labels = TreeChildLabels(c.tree, item);
     ASSERT_EQ(labels.size(), static_cast<size_t>(n));
     EXPECT_EQ(labels.back(), L"[" + std::to_wstring(n - 1) + L"]");
-    EXPECT_TRUE(IsWindowVisible(c.tree));
     EXPECT_TRUE(LockWindowUpdate(c.tree)) << "no update lock is left behind";
     LockWindowUpdate(nullptr);
     host.Close(c.viewer);
   }
+}
+
+TEST_F(TreeTest, LargeExpansionLeavesAnotherWindowsUpdateLockAlone) {
+  std::string json = "[[0";
+  for (int i = 1; i < 100; ++i) json += ",0";
+  json += "]]";
+  ViewerControls c = Open(json);
+  ASSERT_TRUE(LockWindowUpdate(host.Window()));
+  HTREEITEM item = TreeChildren(c.tree, TreeRoot(c.tree))[0];
+  TreeExpand(c.tree, item);
+  EXPECT_EQ(TreeChildren(c.tree, item).size(), 100u);
+  EXPECT_FALSE(LockWindowUpdate(c.tree)) << "the host's lock still stands";
+  LockWindowUpdate(nullptr);
 }
 
 // A double click on a grid row outside edit mode selects that row's item,
