@@ -168,7 +168,9 @@ void TJsonViewer::ShowSelectedNode() {
 
   FTextDirty = true;
   if (SendMessageW(FTabs, TCM_GETCURSEL, 0, 0) == 1) ShowNodeText(FCurrentNode);
-  UpdateStatusBar(FCurrentNode, IsContainer(FCurrentNode) ? Count(FCurrentNode) : 1);
+  // The visible rows: the node's item count (1 for a scalar) unless kept
+  // filters hide some of them.
+  UpdateStatusBar(FCurrentNode, static_cast<int32_t>(FViewRows.size()));
 }
 
 void TJsonViewer::SelectTreeItemForNode(TJsonNode* node) {
