@@ -4,6 +4,8 @@
 #include <string>
 
 #include "host/IniSettings.h"
+#include "model/Platform.h"
+#include "model/TextEncoding.h"
 #include "model/uJsonModel.h"
 #include "viewer/uViewer.h"
 
@@ -17,22 +19,7 @@ std::u16string FromWide(const wchar_t* text) {
 
 // 8-bit texts from the host are in the ANSI code page; null and empty give "".
 std::u16string FromAnsi(const char* text) {
-  if (!text || !*text) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (n <= 1) return {};
-  std::u16string result(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, reinterpret_cast<wchar_t*>(result.data()), n);
-  result.resize(static_cast<size_t>(n - 1));
-  return result;
-}
-
-std::string ToUtf8(const std::u16string& text) {
-  if (text.empty()) return {};
-  const wchar_t* w = reinterpret_cast<const wchar_t*>(text.c_str());
-  int n = WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(text.size()), result.data(), n, nullptr, nullptr);
-  return result;
+  return text ? quorvel::platform::AnsiToUtf16(text) : std::u16string();
 }
 
 } // namespace
@@ -69,7 +56,7 @@ void __stdcall ListSetDefaultParams(void* params) {
 void __stdcall ListGetDetectString(char* detectString, int maxLen) {
   if (!detectString || maxLen < 1) return;  // not even the NUL fits
   try {
-    std::string bytes = ToUtf8(quorvel::ReadIniString(u"detect-string", kDefaultDetectString));
+    std::string bytes = quorvel::Utf16ToUtf8(quorvel::ReadIniString(u"detect-string", kDefaultDetectString));
     size_t limit = static_cast<size_t>(maxLen - 1);
     size_t n = 0;
     // A cut may fall inside a multi-byte sequence; it is delivered as it is.
