@@ -35,6 +35,8 @@ requirements=(
   "glob:/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-x86_64.a libclang-rt-14-dev"
   "glob:/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.ubsan_standalone-x86_64.a libclang-rt-14-dev"
   "file:/usr/src/googletest/googletest/CMakeLists.txt googletest"
+  # Header-only yardstick of the benchmarks.
+  "file:/usr/include/rapidjson/document.h rapidjson-dev"
   "locale:en_US.utf8 locales"
 )
 
