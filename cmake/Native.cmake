@@ -30,3 +30,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_link_options(${name} PRIVATE ${SAN} -fsanitize=fuzzer)
   endforeach()
 endif()
+
+# Native benchmarks of the portable code, optimised and without sanitizers.
+if(QUORVEL_TESTS AND EXISTS /usr/include/rapidjson/document.h)
+  add_library(model_bench STATIC ${MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/tests/native/PlatformNative.cpp)
+  target_include_directories(model_bench PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(model_bench PUBLIC -O2 -DNDEBUG)
+  file(GLOB NATIVE_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/Model*Bench.cpp)
+  add_executable(quorvel_bench_native ${NATIVE_BENCH_SOURCES})
+  target_link_libraries(quorvel_bench_native PRIVATE model_bench gtest_main)
+endif()

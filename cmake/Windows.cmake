@@ -56,3 +56,15 @@ if(QUORVEL_TESTS)
     add_test(NAME viewer_tests COMMAND viewer_tests)
   endif()
 endif()
+
+# Benchmarks (tools/bench.sh runs them; CI only builds them). RapidJSON is the
+# yardstick: only its own folder is exposed, never the host's /usr/include.
+if(QUORVEL_TESTS AND EXISTS /usr/include/rapidjson/document.h)
+  set(RAPIDJSON_DIR ${CMAKE_BINARY_DIR}/rapidjson-include)
+  file(MAKE_DIRECTORY ${RAPIDJSON_DIR})
+  file(CREATE_LINK /usr/include/rapidjson ${RAPIDJSON_DIR}/rapidjson SYMBOLIC)
+  file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/*.cpp)
+  add_executable(quorvel_bench ${BENCH_SOURCES})
+  target_include_directories(quorvel_bench SYSTEM PRIVATE ${RAPIDJSON_DIR})
+  target_link_libraries(quorvel_bench PRIVATE quorvel_core gtest_main psapi)
+endif()

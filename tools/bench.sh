@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the benchmarks: makes the data files (build/bench-data, kept between
+# runs), builds, then runs the Windows benchmarks under Wine and the native
+# ones. Figures are ratios to RapidJSON's DOM parse of the same bytes.
+#   tools/bench.sh [--large] [GTEST_FILTER]
+# --large adds the 300 MB file. GEN_JSON names the generator (default: the
+# shared tools folder beside the checkout).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+large=0; filter='*'
+for arg in "$@"; do
+  case "$arg" in
+    --large) large=1 ;;
+    *) filter=$arg ;;
+  esac
+done
+gen=${GEN_JSON:-$root/../shared/tools/gen-json}
+[ -f "$gen" ] || { echo "bench: generator not found: $gen (set GEN_JSON)" >&2; exit 1; }
+data=$root/build/bench-data
+mkdir -p "$data"
+make() { # name shape n
+  [ -s "$data/$1" ] && return 0
+  echo "bench: making $1"
+  python3 "$gen" "$2" "$3" "$data/$1.tmp" && mv "$data/$1.tmp" "$data/$1"
+}
+make objects-70000.json objects 70000
+make objects-700000.json objects 700000
+make wide-200000.json wide 200000
+make numbers-1000000.json numbers 1000000
+make objects-700000.jsonl jsonl 700000
+if [ ! -s "$data/numbers-1000000.jsonl" ]; then
+  echo "bench: making numbers-1000000.jsonl"
+  python3 -c 'import sys
+with open(sys.argv[1], "w", newline="") as f:
+    for i in range(1000000): f.write("%d\n" % (i * 7919 % 1000003) if i % 2 else "%d.%d\n" % (i, i % 97))' \
+    "$data/numbers-1000000.jsonl"
+fi
+[ $large -eq 1 ] && make objects-2100000.json objects 2100000
+
+tools/setup.sh
+tools/build.sh --native >/dev/null
+. tools/xenv.sh
+trap xenv_stop EXIT
+xenv_start --own
+windata=$(wine winepath -w "$data" | tr -d '\r')
+echo "== Windows (64-bit, under Wine)"
+QUORVEL_BENCH_DATA=$windata WINEDEBUG=-all wine build/x64/quorvel_bench.exe --gtest_filter="$filter" || true
+echo "== native"
+QUORVEL_BENCH_DATA=$data build/native/quorvel_bench_native --gtest_filter="$filter" || true
