@@ -7,6 +7,7 @@
 #include "model/Platform.h"
 #include "model/TextEncoding.h"
 #include "model/uJsonModel.h"
+#include "viewer/Guard.h"
 #include "viewer/uViewer.h"
 
 namespace {
@@ -27,35 +28,30 @@ std::u16string FromAnsi(const char* text) {
 extern "C" {
 
 int __stdcall ListSearchTextW(HWND window, const wchar_t* searchString, int searchParameter) {
-  try {
+  return quorvel::Guarded("ListSearchTextW", 0, [&] {
     return quorvel::SearchViewerText(window, FromWide(searchString), searchParameter);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 int __stdcall ListSearchText(HWND window, const char* searchString, int searchParameter) {
-  try {
+  return quorvel::Guarded("ListSearchText", 0, [&] {
     std::u16string text = FromAnsi(searchString);
     return ListSearchTextW(window, reinterpret_cast<const wchar_t*>(text.c_str()), searchParameter);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 void __stdcall ListSetDefaultParams(void* params) {
   if (!params) return;
-  try {
+  quorvel::Guarded("ListSetDefaultParams", [&] {
     // The host's settings path is a NUL-terminated 8-bit text at byte offset 12.
     const char* path = static_cast<const char*>(params) + 12;
     quorvel::SetHostIniPath(FromAnsi(path));
-  } catch (...) {
-  }
+  });
 }
 
 void __stdcall ListGetDetectString(char* detectString, int maxLen) {
   if (!detectString || maxLen < 1) return;  // not even the NUL fits
-  try {
+  bool done = quorvel::Guarded("ListGetDetectString", [&] {
     std::string bytes = quorvel::Utf16ToUtf8(quorvel::ReadIniString(u"detect-string", kDefaultDetectString));
     size_t limit = static_cast<size_t>(maxLen - 1);
     size_t n = 0;
@@ -65,33 +61,25 @@ void __stdcall ListGetDetectString(char* detectString, int maxLen) {
       ++n;
     }
     detectString[n] = '\0';
-  } catch (...) {
-    detectString[0] = '\0';
-  }
+  });
+  if (!done) detectString[0] = '\0';
 }
 
 void __stdcall ListCloseWindow(HWND listWin) {
-  try {
-    quorvel::CloseViewer(listWin);
-  } catch (...) {
-  }
+  quorvel::Guarded("ListCloseWindow", [&] { quorvel::CloseViewer(listWin); });
 }
 
 HWND __stdcall ListLoadW(HWND parentWin, const wchar_t* fileToLoad, int showFlags) {
-  try {
+  return quorvel::Guarded("ListLoadW", HWND{nullptr}, [&] {
     return quorvel::CreateViewer(parentWin, FromWide(fileToLoad), showFlags);
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }
 
 HWND __stdcall ListLoad(HWND parentWin, const char* fileToLoad, int showFlags) {
-  try {
+  return quorvel::Guarded("ListLoad", HWND{nullptr}, [&] {
     std::u16string name = FromAnsi(fileToLoad);
     return ListLoadW(parentWin, reinterpret_cast<const wchar_t*>(name.c_str()), showFlags);
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {

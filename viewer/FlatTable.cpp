@@ -153,12 +153,12 @@ bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
   // than the union has; a row may repeat a key path (a name holding U+0001).
   size_t unionSize = out.keys.size();
   std::vector<size_t> seenInRow(unionSize, SIZE_MAX);
-  out.kind = 2;
-  for (size_t i = 0; i < out.RowCount() && out.kind == 2; ++i) {
+  out.kind = flatSameKeys;
+  for (size_t i = 0; i < out.RowCount() && out.kind == flatSameKeys; ++i) {
     size_t begin = out.RowBegin(i);
     size_t end = out.rowEnds[i];
     if (end - begin != unionSize) {
-      out.kind = 1;
+      out.kind = flatMixedKeys;
       break;
     }
     size_t distinct = 0;
@@ -169,7 +169,7 @@ bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
         ++distinct;
       }
     }
-    if (distinct != unionSize) out.kind = 1;
+    if (distinct != unionSize) out.kind = flatMixedKeys;
   }
   return true;
 }

@@ -24,7 +24,7 @@ struct TFlatCollection {
   TOrderedNames keys;           // the key union, in first-appearance order
   TRowKeyList values;           // every row's key list, one after the other
   std::vector<size_t> rowEnds;  // row i's list ends before values[rowEnds[i]]
-  uint8_t kind = 0;             // 2 when every row has exactly the union's key paths, else 1
+  uint8_t kind = flatNone;      // flatSameKeys when every row has exactly the union's key paths, else flatMixedKeys
 
   size_t RowCount() const { return rowEnds.size(); }
   size_t RowBegin(size_t row) const { return row == 0 ? 0 : rowEnds[row - 1]; }

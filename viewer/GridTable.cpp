@@ -15,8 +15,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr UINT kLevelMenuFirstId = 5010;
-
 // Empties an array and gives its memory back: a large table's arrays should
 // not outlive it.
 template <typename T>
@@ -112,7 +110,7 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
   Release(FCellNodes);
   Release(FColumnKeys);
   FIsFlatTable = false;
-  FFlatKind = 0;
+  FFlatKind = flatNone;
 
   HWND header = reinterpret_cast<HWND>(SendMessageW(FGrid, LVM_GETHEADER, 0, 0));
   while (header && SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) > 0)
@@ -149,21 +147,20 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
 
 void TJsonViewer::ShowLevelMenu() {
   if (!FLevelMenu) return;
-  for (int32_t level = 0; level <= 2; ++level)
-    CheckMenuItemIf(FLevelMenu, kLevelMenuFirstId + static_cast<UINT>(level), FFlatViewLevel == level);
+  for (int32_t level = 0; level <= kHighestMenuFlatLevel; ++level)
+    CheckMenuItemIf(FLevelMenu.get(), static_cast<UINT>(cmdFlatLevel0 + level), FFlatViewLevel == level);
 
   RECT part = {};
-  SendMessageW(FStatusBar, SB_GETRECT, 3, reinterpret_cast<LPARAM>(&part));
+  SendMessageW(FStatusBar, SB_GETRECT, sbFlat, reinterpret_cast<LPARAM>(&part));
   POINT corner = {part.left, part.top};
   ClientToScreen(FStatusBar, &corner);
-  UINT chosen = static_cast<UINT>(TrackPopupMenu(FLevelMenu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN,
-                                                 corner.x, corner.y, 0, FWindow, nullptr));
-  if (chosen >= kLevelMenuFirstId && chosen <= kLevelMenuFirstId + 2)
-    SetFlatViewLevel(static_cast<int32_t>(chosen - kLevelMenuFirstId));
+  int chosen = TrackPopupMenu(FLevelMenu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN, corner.x, corner.y, 0,
+                              FWindow, nullptr);
+  if (chosen >= cmdFlatLevel0 && chosen <= cmdFlatLevel2) SetFlatViewLevel(chosen - cmdFlatLevel0);
 }
 
 void TJsonViewer::SetFlatViewLevel(int32_t level) {
-  level = std::clamp(level, 0, 2);
+  level = std::clamp(level, 0, kHighestMenuFlatLevel);
   if (level == FFlatViewLevel) return;
   EndCellEdit(true);
   FFlatViewLevel = level;

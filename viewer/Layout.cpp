@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "host/IniSettings.h"
 #include "model/JsonWriters.h"
@@ -52,7 +53,8 @@ struct StatusSample {
   int32_t minimum;
 };
 
-const StatusSample kStatusSamples[6] = {{u" UTF-16LE", 70},  {u" 999", 45},
+// One per part before sbMode, which takes the rest.
+const StatusSample kStatusSamples[sbMode] = {{u" UTF-16LE", 70},  {u" 999", 45},
                                         {u" Object", 60},    {u" Flat: 99*", 75},
                                         {u" Rows: 99999/99999", 200}, {u" 99999:999", 65}};
 
@@ -92,10 +94,9 @@ int32_t GetWindowDpi(HWND window) {
   if (getDpi) {
     dpi = static_cast<int32_t>(getDpi(window));
   } else {
-    HDC dc = GetDC(window);
+    TWindowDC dc(window);
     if (!dc) return 96;
     dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(window, dc);
   }
   return dpi < 1 ? 96 : dpi;
 }
@@ -130,26 +131,22 @@ int32_t TJsonViewer::TabContentTop() {
 }
 
 int32_t TJsonViewer::FontHeight(HWND window) {
-  HDC dc = GetDC(window);
+  TWindowDC dc(window);
   if (!dc) return Scale(FFontSize);
-  HGDIOBJ old = SelectObject(dc, FFont);
+  TSelect font(dc, FFont.get());
   TEXTMETRICW metrics = {};
   BOOL ok = GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
   if (!ok || metrics.tmHeight <= 0) return Scale(FFontSize);
   return metrics.tmHeight;
 }
 
 int32_t TJsonViewer::TextWidth(HWND window, const std::u16string& text) {
-  HDC dc = GetDC(window);
+  TWindowDC dc(window);
   if (!dc) return 0;
-  HGDIOBJ old = SelectObject(dc, FFont);
+  TSelect font(dc, FFont.get());
   SIZE size = {};
   if (!GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.c_str()), static_cast<int>(text.size()), &size))
     size.cx = 0;
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
   return size.cx;
 }
 
@@ -164,40 +161,38 @@ int32_t TJsonViewer::FilterRowGap() const { return std::max(Scale(3), 1); }
 int32_t TJsonViewer::StatusBarHeight() { return std::max(FontHeight(FStatusBar) + Scale(6), Scale(22)); }
 
 void TJsonViewer::CreateFonts() {
-  if (FNormalFont) DeleteObject(FNormalFont);
-  if (FBoldFont) DeleteObject(FBoldFont);
-  if (FFont) DeleteObject(FFont);
+  // The old fonts stay alive until every control has been given the new ones.
   int32_t height = Scale(FFontSize);
-  FFont = MakeFont(height, -1);
-  FBoldFont = MakeFont(height, FW_BOLD);
-  FNormalFont = MakeFont(height, FW_NORMAL);
+  TUniqueFont oldFont = std::exchange(FFont, TUniqueFont(MakeFont(height, -1)));
+  TUniqueFont oldBold = std::exchange(FBoldFont, TUniqueFont(MakeFont(height, FW_BOLD)));
+  TUniqueFont oldNormal = std::exchange(FNormalFont, TUniqueFont(MakeFont(height, FW_NORMAL)));
 
-  SendMessageW(FTree, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
-  SendMessageW(FTabs, WM_SETFONT, reinterpret_cast<WPARAM>(FNormalFont), TRUE);
-  SendMessageW(FGrid, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
-  SendMessageW(FTextView, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
-  SendMessageW(FStatusBar, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
+  WPARAM font = reinterpret_cast<WPARAM>(FFont.get());
+  SendMessageW(FTree, WM_SETFONT, font, TRUE);
+  SendMessageW(FTabs, WM_SETFONT, reinterpret_cast<WPARAM>(FNormalFont.get()), TRUE);
+  SendMessageW(FGrid, WM_SETFONT, font, TRUE);
+  SendMessageW(FTextView, WM_SETFONT, font, TRUE);
+  SendMessageW(FStatusBar, WM_SETFONT, font, TRUE);
   SendMessageW(FStatusBar, SB_SETMINHEIGHT, static_cast<WPARAM>(StatusBarHeight()), 0);
-  if (FCellEditor && IsWindow(FCellEditor))
-    SendMessageW(FCellEditor, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
-  for (HWND edit : FFilterEdits) SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
+  if (FCellEditor && IsWindow(FCellEditor)) SendMessageW(FCellEditor, WM_SETFONT, font, TRUE);
+  for (HWND edit : FFilterEdits) SendMessageW(edit, WM_SETFONT, font, TRUE);
 }
 
 void TJsonViewer::SetupStatusParts() {
-  int edges[7];
+  int edges[sbPartCount];
   int32_t right = 0;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < sbMode; ++i) {
     right += StatusPartWidth(kStatusSamples[i].text, kStatusSamples[i].minimum);
     edges[i] = right;
   }
-  edges[6] = -1;
+  edges[sbMode] = -1;
   SendMessageW(FStatusBar, SB_SETMINHEIGHT, static_cast<WPARAM>(StatusBarHeight()), 0);
-  SendMessageW(FStatusBar, SB_SETPARTS, 7, reinterpret_cast<LPARAM>(edges));
+  SendMessageW(FStatusBar, SB_SETPARTS, sbPartCount, reinterpret_cast<LPARAM>(edges));
   SendMessageW(FStatusBar, WM_SIZE, 0, 0);
 }
 
 void TJsonViewer::UpdateStatusBar(TJsonNode* node, int32_t rowCount) {
-  SetStatusText(FStatusBar, 0, u" " + FEncodingName);
+  SetStatusText(FStatusBar, sbEncoding, u" " + FEncodingName);
 
   int32_t place = 1;
   auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(FTree, TVM_GETNEXTITEM, TVGN_CARET, 0));
@@ -206,21 +201,21 @@ void TJsonViewer::UpdateStatusBar(TJsonNode* node, int32_t rowCount) {
         SendMessageW(FTree, TVM_GETNEXTITEM, TVGN_PREVIOUS, reinterpret_cast<LPARAM>(item)));
     if (item) ++place;
   }
-  SetStatusText(FStatusBar, 1, u" " + Number(place));
+  SetStatusText(FStatusBar, sbPlace, u" " + Number(place));
 
-  SetStatusText(FStatusBar, 2, u" " + (node ? JsonTypeName(node) : std::u16string()));
+  SetStatusText(FStatusBar, sbType, u" " + (node ? JsonTypeName(node) : std::u16string()));
 
   std::u16string flat = u" Flat: " + Number(FFlatViewLevel);
-  if (FIsFlatTable && FFlatKind == 1) flat += u"*";
-  if (FIsFlatTable && FFlatKind == 2) flat += u"+";
-  SetStatusText(FStatusBar, 3, flat);
+  if (FIsFlatTable && FFlatKind == flatMixedKeys) flat += u"*";
+  if (FIsFlatTable && FFlatKind == flatSameKeys) flat += u"+";
+  SetStatusText(FStatusBar, sbFlat, flat);
 
-  SetStatusText(FStatusBar, 4,
+  SetStatusText(FStatusBar, sbRows,
                 u" Rows: " + Number(rowCount) + u"/" + Number(static_cast<int64_t>(FCells.size())));
 
   std::u16string cell;
   if (FCurRow >= 0 && FCurCol >= 0) cell = u" " + Number(int64_t{FCurRow} + 1) + u":" + Number(int64_t{FCurCol} + 1);
-  SetStatusText(FStatusBar, 5, cell);
+  SetStatusText(FStatusBar, sbCell, cell);
 
   SetupStatusParts();
   SetModeStatus(u"");
@@ -271,8 +266,9 @@ void TJsonViewer::ApplyColors() {
     this->*entry.field = static_cast<COLORREF>(ReadIniInteger(key, static_cast<int32_t>(def)));
   }
 
-  if (FEditBrush) DeleteObject(FEditBrush);
-  FEditBrush = CreateSolidBrush(FFilterBackColor);
+  // The filter boxes ask for the brush when they paint next; the old one is
+  // no longer handed out.
+  FEditBrush.reset(CreateSolidBrush(FFilterBackColor));
 
   SendMessageW(FTree, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(FBackColor));
   SendMessageW(FTree, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(FTextColor));

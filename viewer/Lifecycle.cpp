@@ -8,6 +8,7 @@
 #include "host/IniSettings.h"
 #include "model/JsonLoader.h"
 #include "model/JsonNode.h"
+#include "viewer/Guard.h"
 
 namespace quorvel {
 
@@ -104,7 +105,7 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
     FSortColumn = -1;
     FCurRow = 0;
     FCurCol = 0;
-    FEditBrush = nullptr;
+    FEditBrush.reset();
     FOldFilterProc = nullptr;
     FCellEditor = nullptr;
     FEditMode = false;
@@ -113,11 +114,11 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
     FSavedFlatViewLevel = ReadIniInteger(u"FlatViewLevel", 0);
     FFlatViewLevel = FSavedFlatViewLevel < 0 ? 0 : FSavedFlatViewLevel;
 
-    FLevelMenu = CreatePopupMenu();
+    FLevelMenu.reset(CreatePopupMenu());
     if (FLevelMenu) {
-      AppendMenuW(FLevelMenu, MF_STRING, 5010, L"0");
-      AppendMenuW(FLevelMenu, MF_STRING, 5011, L"1");
-      AppendMenuW(FLevelMenu, MF_STRING, 5012, L"2");
+      AppendMenuW(FLevelMenu.get(), MF_STRING, cmdFlatLevel0, L"0");
+      AppendMenuW(FLevelMenu.get(), MF_STRING, cmdFlatLevel1, L"1");
+      AppendMenuW(FLevelMenu.get(), MF_STRING, cmdFlatLevel2, L"2");
     }
 
     FEndingEdit = false;
@@ -131,7 +132,7 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
     int32_t limit = ReadIniInteger(u"max-file-size", 1000000);
     bool pieces = false;
     if (!LoadJsonFile(fileName, limit, tolerant, FRoot, FEncodingName, pieces))
-      throw std::runtime_error("JSON could not be loaded");
+      throw TLoadError("JSON could not be loaded");
     FMalformed = pieces;
 
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES |
@@ -200,14 +201,11 @@ TJsonViewer::~TJsonViewer() { Destroy(FWindow != nullptr); }
 
 void TJsonViewer::Destroy(bool writeBack) {
   // Each step copes with what was never made; a second run finds nothing left.
-  try {
-    EndCellEdit(false);
-  } catch (...) {
-  }
+  Guarded("Destroy: cell edit", [&] { EndCellEdit(false); });
   if (FWindow) KillTimer(FWindow, kFilterTimerId);
 
   if (writeBack) {
-    try {
+    Guarded("Destroy: write-back", [&] {
       if (FSplitterPos != FSavedSplitterPos) WriteIniInteger(u"splitter-position", UnscaleUI(FSplitterPos));
       if (FDarkTheme != FSavedDarkTheme) WriteIniInteger(u"dark-theme", FDarkTheme ? 1 : 0);
       if (FFilterRow != FSavedFilterRow) WriteIniInteger(u"filter-row", FFilterRow ? 1 : 0);
@@ -215,8 +213,7 @@ void TJsonViewer::Destroy(bool writeBack) {
       int32_t tab = CurrentTab(FTabs);
       if (tab != FSavedTabNo) WriteIniInteger(u"tab-no", tab);
       if (FFlatViewLevel != FSavedFlatViewLevel) WriteIniInteger(u"FlatViewLevel", FFlatViewLevel);
-    } catch (...) {
-    }
+    });
   }
 
   for (HWND edit : FFilterEdits)
@@ -230,15 +227,6 @@ void TJsonViewer::Destroy(bool writeBack) {
   Unsubclass(FTextView, TextViewWndProc, FOldTextProc);
   if (FWindow && IsWindow(FWindow)) SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
 
-  if (FNormalFont) DeleteObject(FNormalFont);
-  if (FBoldFont) DeleteObject(FBoldFont);
-  if (FFont) DeleteObject(FFont);
-  FNormalFont = FBoldFont = FFont = nullptr;
-  if (FEditBrush) DeleteObject(FEditBrush);
-  FEditBrush = nullptr;
-  if (FLevelMenu) DestroyMenu(FLevelMenu);
-  FLevelMenu = nullptr;
-
   // Nothing may keep pointing into the document once it is gone.
   FCurrentNode = nullptr;
   FRowNodes.clear();
@@ -249,8 +237,17 @@ void TJsonViewer::Destroy(bool writeBack) {
 
   if (FWindow && IsWindow(FWindow)) DestroyWindow(FWindow);
   FWindow = FTree = FTabs = FGrid = FTextView = FStatusBar = FCellEditor = nullptr;
+
+  // A font or brush goes only after the windows that use it are gone.
+  FNormalFont.reset();
+  FBoldFont.reset();
+  FFont.reset();
+  FEditBrush.reset();
+  FLevelMenu.reset();
 }
 
+// A document that cannot be loaded answers 0 as documented; any other
+// failure also answers 0, through the export's guard, which records it.
 HWND CreateViewer(HWND parent, const std::u16string& fileName, int showFlags) {
   try {
     TJsonViewer* viewer = new TJsonViewer(parent, fileName, showFlags);
@@ -258,7 +255,7 @@ HWND CreateViewer(HWND parent, const std::u16string& fileName, int showFlags) {
     // Without a window the host can never close it; it changed nothing worth keeping.
     if (!window) delete viewer;
     return window;
-  } catch (...) {
+  } catch (const TLoadError&) {
     return nullptr;
   }
 }
@@ -267,10 +264,7 @@ void CloseViewer(HWND window) {
   TJsonViewer* viewer = ViewerFromWindow(window);
   if (!viewer) return;
   // Closing cannot be refused: whatever the question or the save does, the viewer goes.
-  try {
-    viewer->PromptSaveOnClose();
-  } catch (...) {
-  }
+  Guarded("CloseViewer: save question", [&] { viewer->PromptSaveOnClose(); });
   delete viewer;
 }
 

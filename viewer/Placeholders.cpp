@@ -88,7 +88,7 @@ void TJsonViewer::EndCellEdit(bool) {}
 
 void TJsonViewer::SetModeStatus(const std::u16string& message) {
   if (FStatusBar)
-    SendMessageW(FStatusBar, SB_SETTEXTW, 6, reinterpret_cast<LPARAM>(message.c_str()));
+    SendMessageW(FStatusBar, SB_SETTEXTW, sbMode, reinterpret_cast<LPARAM>(message.c_str()));
 }
 
 void TJsonViewer::PromptSaveOnClose() {}
@@ -114,14 +114,14 @@ void TJsonViewer::ShowContextMenu(int32_t, int32_t) {}
 
 // Only the switches whose effects are already built.
 void TJsonViewer::HandleCommand(int32_t id) {
-  if (id == 5005) {
+  if (id == cmdDarkTheme) {
     FDarkTheme = !FDarkTheme;
     ApplyColors();
-  } else if (id == 5006) {
+  } else if (id == cmdFilters) {
     FFilterRow = !FFilterRow;
     LayoutControls();
-  } else if (id >= 5010 && id <= 5012) {
-    SetFlatViewLevel(id - 5010);
+  } else if (id >= cmdFlatLevel0 && id <= cmdFlatLevel2) {
+    SetFlatViewLevel(id - cmdFlatLevel0);
   }
 }
 

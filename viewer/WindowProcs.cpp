@@ -4,6 +4,8 @@
 
 #include <windowsx.h>
 
+#include "viewer/Guard.h"
+
 namespace quorvel {
 
 namespace {
@@ -95,7 +97,7 @@ LRESULT RouteNotify(TJsonViewer& viewer, NMHDR* header) {
   } else if (id == kGridId && code == static_cast<UINT>(NM_CUSTOMDRAW)) {
     return viewer.DrawGridCell(reinterpret_cast<NMLVCUSTOMDRAW*>(header));
   } else if (id == kStatusBarId && code == static_cast<UINT>(NM_CLICK)) {
-    if (reinterpret_cast<NMMOUSE*>(header)->dwItemSpec == 3) viewer.ShowLevelMenu();
+    if (reinterpret_cast<NMMOUSE*>(header)->dwItemSpec == sbFlat) viewer.ShowLevelMenu();
   }
   return 0;
 }
@@ -188,31 +190,27 @@ LRESULT ViewerMessage(TJsonViewer& viewer, HWND window, UINT message, WPARAM wPa
 } // namespace
 
 // No exception may reach the host from here: each procedure ends a failed
-// message with 0.
+// message with 0, and the guard records it.
 
 LRESULT CALLBACK ViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
+  return Guarded("ViewerWndProc", LRESULT{0}, [&]() -> LRESULT {
     TJsonViewer* viewer = ViewerFromWindow(window);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     return ViewerMessage(*viewer, window, message, wParam, lParam);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 LRESULT CALLBACK TreeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
+  return Guarded("TreeWndProc", LRESULT{0}, [&]() -> LRESULT {
     TJsonViewer* viewer = ViewerAbove(window, 1);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_KEYDOWN && viewer->HandleKeyDown(static_cast<int32_t>(wParam))) return 0;
     return CallPrevious(viewer->FOldTreeProc, window, message, wParam, lParam);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 LRESULT CALLBACK TabsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
+  return Guarded("TabsWndProc", LRESULT{0}, [&]() -> LRESULT {
     TJsonViewer* viewer = ViewerAbove(window, 1);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
@@ -222,7 +220,7 @@ LRESULT CALLBACK TabsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, viewer->FFilterTextColor);
         SetBkColor(dc, viewer->FFilterBackColor);
-        return reinterpret_cast<LRESULT>(viewer->FEditBrush);
+        return reinterpret_cast<LRESULT>(viewer->FEditBrush.get());
       }
       case WM_KEYDOWN:
         if (viewer->HandleKeyDown(static_cast<int32_t>(wParam))) return 0;
@@ -235,13 +233,11 @@ LRESULT CALLBACK TabsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         break;
     }
     return CallPrevious(viewer->FOldTabProc, window, message, wParam, lParam);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 LRESULT CALLBACK GridWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
+  return Guarded("GridWndProc", LRESULT{0}, [&]() -> LRESULT {
     TJsonViewer* viewer = ViewerAbove(window, 2);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NOTIFY) {
@@ -261,13 +257,11 @@ LRESULT CALLBACK GridWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (viewer) viewer->PositionFilterEdits();
     }
     return result;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 LRESULT CALLBACK TextViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
+  return Guarded("TextViewWndProc", LRESULT{0}, [&]() -> LRESULT {
     TJsonViewer* viewer = ViewerAbove(window, 2);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_KEYDOWN && viewer->HandleKeyDown(static_cast<int32_t>(wParam))) return 0;
@@ -280,13 +274,11 @@ LRESULT CALLBACK TextViewWndProc(HWND window, UINT message, WPARAM wParam, LPARA
       if (viewer) viewer->HighlightVisibleText();
     }
     return result;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 LRESULT CALLBACK FilterEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
+  return Guarded("FilterEditWndProc", LRESULT{0}, [&]() -> LRESULT {
     TJsonViewer* viewer = ViewerAbove(window, 2);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_KEYDOWN) {
@@ -298,13 +290,11 @@ LRESULT CALLBACK FilterEditWndProc(HWND window, UINT message, WPARAM wParam, LPA
       }
     }
     return CallPrevious(viewer->FOldFilterProc, window, message, wParam, lParam);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 LRESULT CALLBACK CellEditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
+  return Guarded("CellEditorWndProc", LRESULT{0}, [&]() -> LRESULT {
     TJsonViewer* viewer = ViewerAbove(window, 3);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_KEYDOWN) {
@@ -322,9 +312,7 @@ LRESULT CALLBACK CellEditorWndProc(HWND window, UINT message, WPARAM wParam, LPA
       return 0;
     }
     return CallPrevious(viewer->FOldEditorProc, window, message, wParam, lParam);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 } // namespace quorvel

@@ -7,11 +7,14 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "viewer/Handles.h"
 #include "viewer/UnicodeRows.h"
+#include "viewer/ViewerIds.h"
 
 namespace quorvel {
 
@@ -29,16 +32,8 @@ using TRowKeyList = std::vector<std::pair<int32_t, TJsonNode*>>;
 // Filter texts kept across a tree selection: (header text, filter text).
 using TFilterTextList = std::vector<std::pair<std::u16string, std::u16string>>;
 
-// Control ids of the viewer's windows.
-constexpr int kTreeId = 101;
-constexpr int kTabsId = 102;
-constexpr int kGridId = 103;
-constexpr int kTextViewId = 104;
-constexpr int kStatusBarId = 105;
-constexpr int kCellEditorId = 106;
-constexpr int kFirstFilterId = 1000;
-constexpr UINT_PTR kFilterTimerId = 1;
-constexpr UINT WM_REFRESH_TEXT_TAB = WM_USER + 2;
+static_assert(WM_REFRESH_TEXT_TAB == WM_USER + 2);
+static_assert(sizeof(kFilterTimerId) == sizeof(UINT_PTR));
 
 // Everything of the class is open to the viewer's own rooms and window
 // procedures; nothing outside viewer/ touches it.
@@ -74,14 +69,14 @@ class TJsonViewer {
   bool FMalformed = false;
   int32_t FFlatViewLevel = 0;
   int32_t FSavedFlatViewLevel = 0;
-  HMENU FLevelMenu = nullptr;
+  TUniqueMenu FLevelMenu;
   int32_t FSplitterPos = 0;
   int32_t FDragOffset = 0;
   bool FDragging = false;
   bool FDarkTheme = false;
-  HFONT FFont = nullptr;
-  HFONT FBoldFont = nullptr;
-  HFONT FNormalFont = nullptr;
+  TUniqueFont FFont;
+  TUniqueFont FBoldFont;
+  TUniqueFont FNormalFont;
   int32_t FFontSize = 0;
   int32_t FDpi = 0;
   int32_t FSavedSplitterPos = 0;
@@ -98,7 +93,7 @@ class TJsonViewer {
   TJsonDataRows FCellNodes;
   std::vector<std::string> FColumnKeys;
   bool FIsFlatTable = false;
-  uint8_t FFlatKind = 0;
+  uint8_t FFlatKind = flatNone;
   TIntegerArray FViewRows;
   std::vector<HWND> FFilterEdits;
   std::vector<int32_t> FDecimalOffsets;
@@ -131,7 +126,7 @@ class TJsonViewer {
   COLORREF FJsonStringColor = 0;
   COLORREF FJsonBooleanColor = 0;
   COLORREF FJsonNullColor = 0;
-  HBRUSH FEditBrush = nullptr;
+  TUniqueBrush FEditBrush;
 
   // --- Lifecycle (Lifecycle.cpp) ---
   // The destruction steps; a failed creation runs them without the write-back.
@@ -249,6 +244,13 @@ class TJsonViewer {
   // --- Flat tables (FlatTable.cpp) ---
   bool TryFlatTable(TJsonNode* node, int32_t highest, const std::u16string& missingText, bool apply);
   bool BuildFlatTable(TJsonNode* node, int32_t level, const std::u16string& missingText, bool apply);
+};
+
+// Raised when a document cannot be loaded: the one failure of a creation
+// that is an answer (0 to the host), not a fault.
+class TLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Entries behind the exports.

@@ -335,7 +335,7 @@ TEST_F(InProcessViewer, ColoursDefaultToTheirLightAndDarkValues) {
     for (size_t i = 0; i < std::size(cases); ++i)
       EXPECT_EQ(v.*cases[i].field, dark ? cases[i].dark : cases[i].light) << "colour " << i << " dark " << dark;
     LOGBRUSH brush = {};
-    ASSERT_TRUE(GetObjectW(v.FEditBrush, sizeof(brush), &brush));
+    ASSERT_TRUE(GetObjectW(v.FEditBrush.get(), sizeof(brush), &brush));
     EXPECT_EQ(brush.lbColor, v.FFilterBackColor);
   }
 }
@@ -353,11 +353,11 @@ TEST_F(InProcessViewer, CreationSetsItsStartingState) {
   EXPECT_EQ(v.FEncodingName, u"UTF-8");
   EXPECT_FALSE(v.FMalformed);
   // The flat-level menu: "0", "1" and "2" as commands 5010 to 5012.
-  ASSERT_EQ(GetMenuItemCount(v.FLevelMenu), 3);
+  ASSERT_EQ(GetMenuItemCount(v.FLevelMenu.get()), 3);
   for (int i = 0; i < 3; ++i) {
     wchar_t text[8] = {};
-    GetMenuStringW(v.FLevelMenu, static_cast<UINT>(i), text, 8, MF_BYPOSITION);
-    EXPECT_EQ(GetMenuItemID(v.FLevelMenu, i), static_cast<UINT>(5010 + i));
+    GetMenuStringW(v.FLevelMenu.get(), static_cast<UINT>(i), text, 8, MF_BYPOSITION);
+    EXPECT_EQ(GetMenuItemID(v.FLevelMenu.get(), i), static_cast<UINT>(cmdFlatLevel0 + i));
     EXPECT_EQ(std::wstring(text), std::to_wstring(i));
   }
   // The references for the write-back are the values the viewer opened with.

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/viewer/ViewerHarness.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,6 +43,7 @@ fs::path BuiltDll() {
 
 class PluginCopy : public ::testing::Test {
  protected:
+  viewer_test::GuardWatch guard_;
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);

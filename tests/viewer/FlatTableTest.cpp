@@ -75,7 +75,7 @@ TEST_F(FlatTableTest, TablesOfTheRootAtEachLevel) {
     TreeSelect(c.tree, TreeRoot(c.tree));
     EXPECT_EQ(Join(GridHeaders(c.grid)), t.headers);
     EXPECT_EQ(GridRows(c.grid), t.rows);
-    EXPECT_EQ(StatusText(c.statusBar, 3), t.status);
+    EXPECT_EQ(StatusText(c.statusBar, sbFlat), t.status);
     host.Close(viewer);
   }
 }
@@ -105,7 +105,7 @@ TEST_F(FlatTableTest, HugeLevelFromTheSettingsOpensAtOnce) {
   EXPECT_LT(GetTickCount() - start, 5000u);
   ViewerControls c(viewer);
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"Attribute|a");
-  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 2147483647+");
+  EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 2147483647+");
 }
 
 TEST_F(FlatTableTest, FlatTableOfANodeBelowTheRoot) {
@@ -116,7 +116,7 @@ TEST_F(FlatTableTest, FlatTableOfANodeBelowTheRoot) {
   EXPECT_EQ(TreePath(c.tree, TreeSelection(c.tree)), L"<<root>>/rows");
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"p.q");
   EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"1", L"2"}));
-  EXPECT_EQ(StatusText(c.statusBar, 4), L" Rows: 2/2");
+  EXPECT_EQ(StatusText(c.statusBar, sbRows), L" Rows: 2/2");
 }
 
 } // namespace

@@ -78,8 +78,8 @@ TEST_F(GridTableTest, BuiltTableHasRowZeroSelectedAndTheRowCountInTheStatusBar) 
   ViewerControls c = OpenRoot(R"([{"a": 1}, {"a": 2}, {"a": 3}])");
   EXPECT_EQ(GridRowCount(c.grid), 3);
   EXPECT_EQ(GridSelectedRow(c.grid), 0);
-  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 0");
-  EXPECT_EQ(StatusText(c.statusBar, 4), L" Rows: 3/3");
+  EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 0");
+  EXPECT_EQ(StatusText(c.statusBar, sbRows), L" Rows: 3/3");
 
   ViewerControls empty = OpenRoot("[]");
   EXPECT_EQ(GridRowCount(empty.grid), 0);
@@ -112,18 +112,18 @@ TEST_F(GridTableTest, FlatLevelCommandRebuildsOnlyOnAChange) {
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"id|pos");
   SendMessageW(c.grid, LVM_SETCOLUMNWIDTH, 0, 33);
 
-  SendMessageW(c.viewer, WM_COMMAND, 5010, 0);  // "0", the level already set
+  SendMessageW(c.viewer, WM_COMMAND, cmdFlatLevel0, 0);  // "0", the level already set
   EXPECT_EQ(SendMessageW(c.grid, LVM_GETCOLUMNWIDTH, 0, 0), 33) << "no rebuild";
 
-  SendMessageW(c.viewer, WM_COMMAND, 5011, 0);
+  SendMessageW(c.viewer, WM_COMMAND, cmdFlatLevel1, 0);
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"id|pos.x");
   EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"1|2", L"3|4"}));
-  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 1+");
+  EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 1+");
   EXPECT_EQ(TreeSelection(c.tree), selected);
 
-  SendMessageW(c.viewer, WM_COMMAND, 5010, 0);
+  SendMessageW(c.viewer, WM_COMMAND, cmdFlatLevel0, 0);
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"id|pos");
-  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 0");
+  EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 0");
 
   host.Close(c.viewer);
   EXPECT_EQ(host.Setting("FlatViewLevel"), "<none>") << "back at the level read";
@@ -157,7 +157,7 @@ class LevelMenuUser {
     }
     if (!menu) return 0;
     HMENU handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
-    for (UINT id = 5010; id <= 5012; ++id)
+    for (UINT id = cmdFlatLevel0; id <= cmdFlatLevel2; ++id)
       user->checks_ += (GetMenuState(handle, id, MF_BYCOMMAND) & MF_CHECKED) ? 'x' : '-';
     if (user->pick_ < 0) {
       PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -178,7 +178,7 @@ void ClickLevelPart(const ViewerControls& c) {
   click.hdr.hwndFrom = c.statusBar;
   click.hdr.idFrom = kStatusBarId;
   click.hdr.code = static_cast<UINT>(NM_CLICK);
-  click.dwItemSpec = 3;
+  click.dwItemSpec = sbFlat;
   SendMessageW(c.viewer, WM_NOTIFY, kStatusBarId, reinterpret_cast<LPARAM>(&click));
   Pump();
 }
@@ -190,14 +190,14 @@ TEST_F(GridTableTest, LevelMenuChecksTheCurrentLevelAndAppliesTheChoice) {
     ClickLevelPart(c);
     EXPECT_EQ(user.Checks(), "x--");
   }
-  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 2+");
+  EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 2+");
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"id|pos.x");
   {
     LevelMenuUser user(-1);  // closed without a choice
     ClickLevelPart(c);
     EXPECT_EQ(user.Checks(), "--x");
   }
-  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 2+");
+  EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 2+");
   host.Close(c.viewer);
   EXPECT_EQ(host.Setting("FlatViewLevel"), "2");
 }
@@ -206,13 +206,13 @@ TEST_F(GridTableTest, LevelFiveFromTheSettingsShowsNoCheckMarkUntilALevelIsChose
   host.WriteSettings("FlatViewLevel=5\r\n");
   ViewerControls c = OpenRoot(R"([{"a": {"b": {"c": 1}}}])");
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"a.b.c") << "tried from level 5 down";
-  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 5+");
+  EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 5+");
   {
     LevelMenuUser user(2);
     ClickLevelPart(c);
     EXPECT_EQ(user.Checks(), "---");
   }
-  EXPECT_EQ(StatusText(c.statusBar, 3), L" Flat: 2+");
+  EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 2+");
 }
 
 } // namespace

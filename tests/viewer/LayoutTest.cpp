@@ -106,7 +106,7 @@ TEST_F(LayoutTest, WithoutTheFilterRowTheGridStartsAtTheTabContent) {
   HWND viewer = OpenDocument();
   ASSERT_NE(viewer, nullptr);
   ExpectLayout(viewer, 96, 16, false);
-  SendMessageW(viewer, WM_COMMAND, 5006, 0);  // "Filters" on again
+  SendMessageW(viewer, WM_COMMAND, cmdFilters, 0);  // "Filters" on again
   ExpectLayout(viewer, 96, 16, true);
 }
 
@@ -204,11 +204,12 @@ TEST_F(LayoutTest, LayoutOnTheTextPagePostsTheTextRefresh) {
     HWND viewer = OpenDocument();
     ASSERT_NE(viewer, nullptr);
     MSG msg;
-    EXPECT_FALSE(PeekMessageW(&msg, viewer, WM_USER + 2, WM_USER + 2, PM_REMOVE)) << "the open pumped it";
+    auto takeRefresh = [&] { return PeekMessageW(&msg, viewer, WM_REFRESH_TEXT_TAB, WM_REFRESH_TEXT_TAB, PM_REMOVE); };
+    EXPECT_FALSE(takeRefresh()) << "the open pumped it";
     MoveWindow(viewer, 0, 0, 800, 500, TRUE);
-    EXPECT_EQ(PeekMessageW(&msg, viewer, WM_USER + 2, WM_USER + 2, PM_REMOVE) != 0, page == 1) << page;
-    EXPECT_FALSE(PeekMessageW(&msg, viewer, WM_USER + 2, WM_USER + 2, PM_REMOVE)) << "one per layout";
-    EXPECT_EQ(SendMessageW(viewer, WM_USER + 2, 0, 0), 0);
+    EXPECT_EQ(takeRefresh() != 0, page == 1) << page;
+    EXPECT_FALSE(takeRefresh()) << "one per layout";
+    EXPECT_EQ(SendMessageW(viewer, WM_REFRESH_TEXT_TAB, 0, 0), 0);
     host.Close(viewer);
   }
 }
@@ -380,8 +381,8 @@ TEST_F(LayoutTest, StatusBarTexts) {
     HWND viewer = host.Open(host.WriteFile("status.json", c.document));
     ASSERT_NE(viewer, nullptr);
     HWND status = ViewerControls(viewer).statusBar;
-    for (int part = 0; part < 6; ++part) EXPECT_EQ(StatusText(status, part), c.parts[part]) << c.document;
-    EXPECT_EQ(StatusText(status, 6), L"");
+    for (int part = 0; part < sbMode; ++part) EXPECT_EQ(StatusText(status, part), c.parts[part]) << c.document;
+    EXPECT_EQ(StatusText(status, sbMode), L"");
     host.Close(viewer);
   }
 }
@@ -390,12 +391,12 @@ TEST_F(LayoutTest, StatusBarCountsTheRootItemAsFirst) {
   HWND viewer = host.Open(host.WriteFile("status.json", R"({"a": 1, "b": 2, "c": [10, 20]})"));
   ASSERT_NE(viewer, nullptr);
   ViewerControls c(viewer);
-  ASSERT_EQ(StatusText(c.statusBar, 1), L" 3");
+  ASSERT_EQ(StatusText(c.statusBar, sbPlace), L" 3");
   auto root = reinterpret_cast<LPARAM>(SendMessageW(c.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
   ASSERT_TRUE(SendMessageW(c.tree, TVM_SELECTITEM, TVGN_CARET, root));
-  EXPECT_EQ(StatusText(c.statusBar, 1), L" 1");
-  EXPECT_EQ(StatusText(c.statusBar, 2), L" OBJECT");
-  EXPECT_EQ(StatusText(c.statusBar, 4), L" Rows: 3/3");
+  EXPECT_EQ(StatusText(c.statusBar, sbPlace), L" 1");
+  EXPECT_EQ(StatusText(c.statusBar, sbType), L" OBJECT");
+  EXPECT_EQ(StatusText(c.statusBar, sbRows), L" Rows: 3/3");
 }
 
 COLORREF PixelAfterErase(HWND viewer, int x, int y) {
@@ -426,7 +427,7 @@ TEST_F(LayoutTest, LightAndDarkColoursReachTheControls) {
   EXPECT_EQ(SendMessageW(c.grid, LVM_GETTEXTCOLOR, 0, 0), 0x112233);
   EXPECT_EQ(PixelAfterErase(viewer, 232, 50), RGB(255, 0, 0));
 
-  SendMessageW(viewer, WM_COMMAND, 5005, 0);  // dark theme
+  SendMessageW(viewer, WM_COMMAND, cmdDarkTheme, 0);  // dark theme
   EXPECT_EQ(SendMessageW(c.tree, TVM_GETBKCOLOR, 0, 0), 0x202020);
   EXPECT_EQ(SendMessageW(c.tree, TVM_GETTEXTCOLOR, 0, 0), 0xDCDCDC);
   EXPECT_EQ(PixelAfterErase(viewer, 232, 50), RGB(0, 255, 0));
@@ -443,7 +444,7 @@ TEST_F(LayoutTest, LightAndDarkColoursReachTheControls) {
 
   // The next switch reads the file again.
   host.WriteSettings("back-color=$00ABCDEF\r\n");
-  SendMessageW(viewer, WM_COMMAND, 5005, 0);
+  SendMessageW(viewer, WM_COMMAND, cmdDarkTheme, 0);
   EXPECT_EQ(SendMessageW(c.tree, TVM_GETBKCOLOR, 0, 0), 0xABCDEF);
   EXPECT_EQ(PixelAfterErase(viewer, 232, 50), GetSysColor(COLOR_BTNFACE)) << "button face by default";
 }

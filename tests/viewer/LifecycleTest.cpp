@@ -69,7 +69,7 @@ TEST_F(LifecycleTest, LoadedFileGetsViewerWindowWithItsControls) {
   EXPECT_EQ(extended, static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_DOUBLEBUFFER |
                                          LVS_EX_GRIDLINES));
 
-  EXPECT_EQ(StatusText(c.statusBar, 0), L" UTF-8");
+  EXPECT_EQ(StatusText(c.statusBar, sbEncoding), L" UTF-8");
 }
 
 TEST_F(LifecycleTest, ViewerClassIsRegisteredAsStated) {
@@ -242,20 +242,20 @@ TEST_F(LifecycleTest, DarkThemeWrittenOnlyWhenItEndsDifferent) {
   host.WriteSettings(kBaseSettings);
   HWND viewer = OpenDocument();
   ASSERT_NE(viewer, nullptr);
-  SendMessageW(viewer, WM_COMMAND, 5005, 0);
-  SendMessageW(viewer, WM_COMMAND, 5005, 0);
+  SendMessageW(viewer, WM_COMMAND, cmdDarkTheme, 0);
+  SendMessageW(viewer, WM_COMMAND, cmdDarkTheme, 0);
   host.Close(viewer);
   EXPECT_EQ(host.SettingsBytes(), "[quorvel]\r\n" + kBaseSettings);
 
   viewer = OpenDocument();
   ASSERT_NE(viewer, nullptr);
-  SendMessageW(viewer, WM_COMMAND, 5005, 0);
+  SendMessageW(viewer, WM_COMMAND, cmdDarkTheme, 0);
   host.Close(viewer);
   EXPECT_EQ(host.Setting("dark-theme"), "1");
 
   viewer = OpenDocument();
   ASSERT_NE(viewer, nullptr);
-  SendMessageW(viewer, WM_COMMAND, 5006, 0);  // filter row off
+  SendMessageW(viewer, WM_COMMAND, cmdFilters, 0);  // filter row off
   host.Close(viewer);
   EXPECT_EQ(host.Setting("dark-theme"), "1");
   EXPECT_EQ(host.Setting("filter-row"), "0");
@@ -287,12 +287,12 @@ TEST_F(LifecycleTest, AllSixKeysWrittenInTheirOrder) {
   HWND viewer = OpenDocument();
   ASSERT_NE(viewer, nullptr);
   ViewerControls c(viewer);
-  SendMessageW(viewer, WM_COMMAND, 5011, 0);  // flat level 1
+  SendMessageW(viewer, WM_COMMAND, cmdFlatLevel1, 0);  // flat level 1
   SendMessageW(c.tabs, TCM_SETCURSEL, 1, 0);
   Notify(c.tabs, c.tabs, kTabsId, static_cast<UINT>(TCN_SELCHANGE));
   Wheel(viewer, 120, true);
-  SendMessageW(viewer, WM_COMMAND, 5006, 0);  // filter row off
-  SendMessageW(viewer, WM_COMMAND, 5005, 0);  // dark theme
+  SendMessageW(viewer, WM_COMMAND, cmdFilters, 0);  // filter row off
+  SendMessageW(viewer, WM_COMMAND, cmdDarkTheme, 0);  // dark theme
   int pos = Width(RectInParent(c.tree));
   MouseDown(viewer, pos + 1, 5);
   MouseMove(viewer, pos + 21, 5);
@@ -316,14 +316,14 @@ TEST_F(LifecycleTest, FlatViewLevelNegativeIsWrittenBackAsZero) {
   host.WriteSettings("FlatViewLevel=-1\r\n");
   HWND viewer = OpenDocument();
   ASSERT_NE(viewer, nullptr);
-  EXPECT_EQ(StatusText(ViewerControls(viewer).statusBar, 3), L" Flat: 0");
+  EXPECT_EQ(StatusText(ViewerControls(viewer).statusBar, sbFlat), L" Flat: 0");
   host.Close(viewer);
   EXPECT_EQ(host.Setting("FlatViewLevel"), "0");
 
   host.WriteSettings("FlatViewLevel=5\r\n");
   viewer = OpenDocument();
   ASSERT_NE(viewer, nullptr);
-  EXPECT_EQ(StatusText(ViewerControls(viewer).statusBar, 3), L" Flat: 5");
+  EXPECT_EQ(StatusText(ViewerControls(viewer).statusBar, sbFlat), L" Flat: 5");
   host.Close(viewer);
   EXPECT_EQ(host.Setting("FlatViewLevel"), "5");
 }
@@ -406,7 +406,7 @@ TEST_F(LifecycleTest, TwoViewersEachWriteBackTheirOwnChanges) {
   ASSERT_NE(second, nullptr);
   ASSERT_NE(first, second);
   Wheel(first, 120, true);
-  SendMessageW(second, WM_COMMAND, 5005, 0);
+  SendMessageW(second, WM_COMMAND, cmdDarkTheme, 0);
   host.Close(first);
   EXPECT_EQ(host.Setting("font-size"), "17");
   EXPECT_EQ(host.Setting("dark-theme"), "<none>");

@@ -59,20 +59,20 @@ TEST_F(TreeTest, InitialSelectionIsShownInGridAndStatusBar) {
   EXPECT_EQ(TreePath(c.tree, TreeSelection(c.tree)), L"<<root>>/[0]");
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"Attribute|Value");
   EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"a|1", L"b|x"}));
-  EXPECT_EQ(StatusText(c.statusBar, 1), L" 1");
-  EXPECT_EQ(StatusText(c.statusBar, 4), L" Rows: 2/2");
+  EXPECT_EQ(StatusText(c.statusBar, sbPlace), L" 1");
+  EXPECT_EQ(StatusText(c.statusBar, sbRows), L" Rows: 2/2");
 
   TreeSelect(c.tree, TreeChild(c.tree, TreeRoot(c.tree), L"[1]"));
   EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"a|2"}));
-  EXPECT_EQ(StatusText(c.statusBar, 1), L" 2");
-  EXPECT_EQ(StatusText(c.statusBar, 4), L" Rows: 1/1");
+  EXPECT_EQ(StatusText(c.statusBar, sbPlace), L" 2");
+  EXPECT_EQ(StatusText(c.statusBar, sbRows), L" Rows: 1/1");
 
   TreeExpand(c.tree, TreeSelection(c.tree));
   HTREEITEM value = TreeChild(c.tree, TreeSelection(c.tree), L"a");
   TreeSelect(c.tree, value);
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"Value");
   EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"2"}));
-  EXPECT_EQ(StatusText(c.statusBar, 4), L" Rows: 1/1");
+  EXPECT_EQ(StatusText(c.statusBar, sbRows), L" Rows: 1/1");
 }
 
 TEST_F(TreeTest, LabelsAndExpandButtons) {

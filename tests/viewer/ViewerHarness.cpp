@@ -2,7 +2,10 @@
 
 #include <windowsx.h>
 
+#include "viewer/Guard.h"
+
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 
@@ -161,6 +164,18 @@ void PluginHost::Close(HWND viewer) {
 
 int PluginHost::Search(HWND viewer, const std::wstring& text, int flags) {
   return Export<SearchW>(module_, "ListSearchTextW")(viewer, text.c_str(), flags);
+}
+
+int64_t GuardFailureCount() {
+  wchar_t text[32] = {};
+  DWORD n = GetEnvironmentVariableW(quorvel::kGuardCountVariable, text, 32);
+  return n == 0 || n >= 32 ? 0 : std::wcstoll(text, nullptr, 10);
+}
+
+GuardWatch::GuardWatch() : start_(GuardFailureCount()) {}
+
+GuardWatch::~GuardWatch() {
+  EXPECT_EQ(GuardFailureCount(), start_) << "the plug-in caught an exception at its boundary (see the debug output)";
 }
 
 ViewerTest::ViewerTest() : host(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}

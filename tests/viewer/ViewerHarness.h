@@ -9,21 +9,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "viewer/ViewerIds.h"
 
 namespace viewer_test {
 
 namespace fs = std::filesystem;
 
-// Control ids of a viewer window.
-constexpr int kTreeId = 101;
-constexpr int kTabsId = 102;
-constexpr int kGridId = 103;
-constexpr int kTextViewId = 104;
-constexpr int kStatusBarId = 105;
-constexpr int kCellEditorId = 106;
+// Control ids, command ids, status-bar parts: the viewer's own numbers.
+using namespace quorvel::ids;
+
+// Exceptions the plug-in's boundary guard recorded in this process, from
+// every copy of the library: the count it keeps in the environment.
+int64_t GuardFailureCount();
+
+// Fails the running test when the guard recorded an exception during its
+// life. Destroyed last in a fixture, it also sees what closing the viewers did.
+class GuardWatch {
+ public:
+  GuardWatch();
+  ~GuardWatch();
+  GuardWatch(const GuardWatch&) = delete;
+  GuardWatch& operator=(const GuardWatch&) = delete;
+
+ private:
+  int64_t start_;
+};
 
 class PluginHost {
  public:
@@ -65,10 +80,12 @@ class PluginHost {
   std::vector<HWND> open_;
 };
 
-// A test with its own host and DLL copy.
+// A test with its own host and DLL copy; it fails when the plug-in's guard
+// caught an exception.
 class ViewerTest : public ::testing::Test {
  protected:
   ViewerTest();
+  GuardWatch guard;  // before host: checks after the host closed everything
   PluginHost host;
 };
 

@@ -26,7 +26,7 @@ TEST_F(WindowProcsTest, FilterTimerFiresOnceAndIsGone) {
   SetTimer(viewer, 1, 60000, nullptr);
   EXPECT_EQ(SendMessageW(viewer, WM_TIMER, 1, 0), 0);
   EXPECT_FALSE(KillTimer(viewer, 1)) << "the viewer killed its timer before filtering";
-  EXPECT_EQ(StatusText(ViewerControls(viewer).statusBar, 4), L" Rows: 3/3");
+  EXPECT_EQ(StatusText(ViewerControls(viewer).statusBar, sbRows), L" Rows: 3/3");
 
   // Another timer id is none of the viewer's business.
   SetTimer(viewer, 2, 60000, nullptr);
@@ -37,7 +37,8 @@ TEST_F(WindowProcsTest, FilterTimerFiresOnceAndIsGone) {
 TEST_F(WindowProcsTest, CommandsNobodyServesAreAnsweredZero) {
   HWND viewer = OpenDocument();
   ASSERT_NE(viewer, nullptr);
-  for (WPARAM command : {WPARAM{5017}, WPARAM{4999}, MAKEWPARAM(1000, EN_CHANGE), MAKEWPARAM(1000, EN_KILLFOCUS)})
+  for (WPARAM command : {WPARAM{cmdLast + 1}, WPARAM{cmdFirst - 1}, MAKEWPARAM(kFirstFilterId, EN_CHANGE),
+                          MAKEWPARAM(kFirstFilterId, EN_KILLFOCUS)})
     EXPECT_EQ(SendMessageW(viewer, WM_COMMAND, command, 0), 0) << command;
   host.Close(viewer);
   EXPECT_FALSE(host.SettingsExist()) << "nothing changed";

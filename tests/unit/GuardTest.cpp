@@ -1,0 +1,114 @@
+// The boundary guard and the handle owners, in process.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "viewer/Guard.h"
+#include "viewer/Handles.h"
+
+namespace quorvel {
+namespace {
+
+// Puts the process count back, so a test here leaves nothing for another to see.
+class GuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t text[32] = {};
+    had_ = GetEnvironmentVariableW(kGuardCountVariable, text, 32) != 0;
+    saved_ = text;
+  }
+  void TearDown() override { SetEnvironmentVariableW(kGuardCountVariable, had_ ? saved_.c_str() : nullptr); }
+
+ private:
+  bool had_ = false;
+  std::wstring saved_;
+};
+
+TEST_F(GuardTest, AnExceptionGivesTheFallbackAndIsCounted) {
+  int64_t start = BoundaryFailureCount();
+  EXPECT_EQ(Guarded("body", 7, [] { return 3; }), 3);
+  EXPECT_TRUE(Guarded("body", [] {}));
+  EXPECT_EQ(BoundaryFailureCount(), start) << "a body that returns is not counted";
+
+  struct Case {
+    const char* name;
+    void (*thrower)();
+  };
+  const Case cases[] = {
+      {"standard", [] { throw std::runtime_error("boom"); }},
+      {"bad_alloc", [] { throw std::bad_alloc(); }},
+      {"not an exception class", [] { throw 42; }},
+  };
+  int64_t expected = start;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Guarded(c.name, LRESULT{-5}, [&]() -> LRESULT {
+                c.thrower();
+                return 1;
+              }),
+              -5)
+        << c.name;
+    EXPECT_FALSE(Guarded(c.name, [&] { c.thrower(); })) << c.name;
+    expected += 2;
+    EXPECT_EQ(BoundaryFailureCount(), expected) << c.name;
+  }
+}
+
+TEST_F(GuardTest, NestedGuardsCountAnExceptionOnce) {
+  int64_t start = BoundaryFailureCount();
+  int outer = Guarded("outer", -1, [] { return Guarded("inner", 0, []() -> int { throw std::logic_error("x"); }); });
+  EXPECT_EQ(outer, 0) << "the inner guard answered";
+  EXPECT_EQ(BoundaryFailureCount(), start + 1);
+}
+
+std::vector<int*> freed;
+void RecordFree(int* handle) { freed.push_back(handle); }
+using TUniqueTest = TUniqueHandle<int*, &RecordFree>;
+
+TEST(Handles, AnOwnerFreesItsHandleOnceOnEveryWayOut) {
+  int a = 0, b = 0, c = 0;
+  freed.clear();
+  {
+    TUniqueTest first(&a);
+    TUniqueTest second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), &a);
+    TUniqueTest third;
+    third = std::move(second);  // the empty one frees nothing
+    EXPECT_TRUE(freed.empty());
+    third.reset(&b);
+    EXPECT_EQ(freed, std::vector<int*>{&a});
+    third.reset(&b);  // the same handle again stays held
+    EXPECT_EQ(freed.size(), 1u);
+    TUniqueTest fourth(&c);
+    fourth = std::move(third);
+    EXPECT_EQ(freed, (std::vector<int*>{&a, &c}));
+    EXPECT_EQ(fourth.release(), &b);
+  }
+  EXPECT_EQ(freed, (std::vector<int*>{&a, &c})) << "a released handle is not freed";
+}
+
+TEST(Handles, SelectionPutsTheOldObjectBack) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  TUniqueFont font(CreateFontW(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
+  ASSERT_TRUE(font);
+  HGDIOBJ before = GetCurrentObject(dc, OBJ_FONT);
+  {
+    TSelect selected(dc, font.get());
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font.get());
+    TSelect none(nullptr, font.get());  // a failed GetDC selects nothing and restores nothing
+  }
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), before);
+  DeleteDC(dc);
+
+  HFONT raw = font.get();
+  font.reset();
+  EXPECT_EQ(GetObjectType(raw), 0u) << "the font was deleted";
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,60 @@
+// The boundary between the viewer and the host: nothing thrown may cross a
+// window procedure or an export. Guarded runs a body, turns an exception
+// into the documented answer and records it: a debug-output line and a count
+// that every copy of the library in the process adds to, which the tests
+// read and expect unchanged.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace quorvel {
+
+// The process environment variable that holds the count of recorded
+// exceptions (absent until the first one).
+inline constexpr wchar_t kGuardCountVariable[] = L"QUORVEL_GUARD_FAILURES";
+
+// Writes "quorvel: <where>: <what>" to the debugger and counts it. Never throws.
+void RecordBoundaryFailure(const char* where, const char* what) noexcept;
+// The count so far, for this process.
+int64_t BoundaryFailureCount() noexcept;
+
+namespace guard_detail {
+inline void RecordCurrent(const char* where) noexcept {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    RecordBoundaryFailure(where, e.what());
+  } catch (...) {
+    RecordBoundaryFailure(where, "unknown exception");
+  }
+}
+} // namespace guard_detail
+
+// The body's result, or fallback when it throws.
+template <typename R, typename Body>
+R Guarded(const char* where, R fallback, Body&& body) noexcept {
+  try {
+    return static_cast<R>(std::forward<Body>(body)());
+  } catch (...) {
+    guard_detail::RecordCurrent(where);
+    return fallback;
+  }
+}
+
+// For a body without a result: false when it threw.
+template <typename Body>
+bool Guarded(const char* where, Body&& body) noexcept {
+  static_assert(std::is_void_v<std::invoke_result_t<Body>>, "a body with a result needs a fallback");
+  try {
+    std::forward<Body>(body)();
+    return true;
+  } catch (...) {
+    guard_detail::RecordCurrent(where);
+    return false;
+  }
+}
+
+} // namespace quorvel
