@@ -1,5 +1,6 @@
-# Native build of the portable model (clang): the model tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+# Native build of the portable model and the window-free viewer code (clang):
+# their tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# fuzz targets.
 set(SAN -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 add_compile_options(-Wall -Wextra -g -O1)
 
@@ -8,6 +9,9 @@ target_include_directories(model_native PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(model_native PUBLIC ${SAN})
 target_link_options(model_native PUBLIC ${SAN})
 
+add_library(viewer_logic_native STATIC ${VIEWER_LOGIC_SOURCES})
+target_link_libraries(viewer_logic_native PUBLIC model_native)
+
 if(QUORVEL_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -15,6 +19,9 @@ if(QUORVEL_TESTS)
   add_executable(model_tests ${MODEL_TEST_SOURCES})
   target_link_libraries(model_tests PRIVATE model_native gtest_main)
   add_test(NAME model_tests COMMAND model_tests)
+  add_executable(logic_tests ${LOGIC_TEST_SOURCES})
+  target_link_libraries(logic_tests PRIVATE viewer_logic_native gtest_main)
+  add_test(NAME logic_tests COMMAND logic_tests)
 endif()
 
 # libFuzzer targets, one per tests/fuzz/*.cpp (clang only).

@@ -40,9 +40,10 @@ if(QUORVEL_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(${GTEST_SRC} gtest EXCLUDE_FROM_ALL)
 
-  # Unit tests: the static library's routines, directly.
+  # Unit tests: the static library's routines, directly; the model's and the
+  # window-free viewer code's tests again, built for Windows.
   file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
-  add_executable(unit_tests ${UNIT_TEST_SOURCES} ${MODEL_TEST_SOURCES})
+  add_executable(unit_tests ${UNIT_TEST_SOURCES} ${MODEL_TEST_SOURCES} ${LOGIC_TEST_SOURCES})
   target_link_libraries(unit_tests PRIVATE quorvel_core gtest_main)
   add_test(NAME unit_tests COMMAND unit_tests)
 

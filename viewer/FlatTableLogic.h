@@ -1,6 +1,7 @@
 // Flat tables: the nested content of an array's or an object's items spread
 // into columns named by key paths. Collecting decides whether a node fits a
-// level and gathers each row's values; the viewer applies the result.
+// level and gathers each row's values; the viewer applies the result
+// (FlatTable.cpp).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,8 @@
 #include <vector>
 
 #include "viewer/OrderedNames.h"
-#include "viewer/uViewer.h"
+#include "viewer/TableTypes.h"
+#include "viewer/ViewerIds.h"
 
 namespace quorvel {
 

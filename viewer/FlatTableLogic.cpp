@@ -1,0 +1,180 @@
+// Flat tables, window-free: the three shapes, their row collectors, key
+// paths and the level search.
+#include "viewer/FlatTableLogic.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "model/JsonNode.h"
+#include "model/TextEncoding.h"
+
+namespace quorvel {
+
+namespace {
+
+bool IsContainer(const TJsonNode* node) {
+  TJsonNodeKind kind = Kind(node);
+  return kind == jkArray || kind == jkObject;
+}
+
+bool HoldsItems(const TJsonNode* node, TJsonNodeKind kind) { return node && Kind(node) == kind && Count(node) > 0; }
+
+// Every element is a scalar; an empty array counts as one.
+bool AllScalars(const TJsonNode* array) {
+  for (int32_t k = 0, n = Count(array); k < n; ++k)
+    if (IsContainer(Item(array, k))) return false;
+  return true;
+}
+
+// Rows of one table mostly repeat their key paths in order: the key after
+// the last one appended is the first guess.
+void Append(TOrderedNames& keys, TRowKeyList& list, std::string_view keyPath, TJsonNode* node) {
+  int32_t hint = list.empty() ? 0 : list.back().first + 1;
+  list.emplace_back(keys.Add(keyPath, hint), node);
+}
+
+// Containers nested in node, node included, counted up to cap.
+int32_t NestingDepth(const TJsonNode* node, int32_t cap) {
+  if (!node || !IsContainer(node)) return 0;
+  if (cap <= 1) return 1;
+  int32_t deepest = 0;
+  for (int32_t i = 0, n = Count(node); i < n && deepest < cap - 1; ++i)
+    deepest = std::max(deepest, NestingDepth(Item(node, i), cap - 1));
+  return deepest + 1;
+}
+
+} // namespace
+
+std::string JoinKeyPath(const std::string* prefix, std::string_view segment) {
+  if (!prefix) return std::string(segment);
+  std::string path;
+  path.reserve(prefix->size() + 1 + segment.size());
+  path += *prefix;
+  path += kKeyPathSeparator;
+  path += segment;
+  return path;
+}
+
+std::u16string KeyPathHeader(std::string_view keyPath) {
+  std::u16string header = Utf8ToUtf16(keyPath);
+  std::replace(header.begin(), header.end(), char16_t{kKeyPathSeparator}, u'.');
+  return header;
+}
+
+bool CollectArrayRow(TJsonNode* row, TOrderedNames& keys, TRowKeyList& list) {
+  if (!HoldsItems(row, jkArray)) return false;
+  for (int32_t k = 0, n = Count(row); k < n; ++k) {
+    TJsonNode* element = Item(row, k);
+    if (IsContainer(element)) return false;
+    Append(keys, list, std::to_string(k), element);
+  }
+  return true;
+}
+
+bool CollectObjectRow(TJsonNode* object, int32_t level, const std::string* prefix, TOrderedNames& keys,
+                      TRowKeyList& list) {
+  if (!HoldsItems(object, jkObject)) return false;
+  for (int32_t i = 0, n = Count(object); i < n; ++i) {
+    std::string keyPath = JoinKeyPath(prefix, MemberName(object, i));
+    TJsonNode* value = Item(object, i);
+    TJsonNodeKind kind = Kind(value);
+    if (kind == jkObject) {
+      if (level <= 0 || !CollectObjectRow(value, level - 1, &keyPath, keys, list)) return false;
+    } else if (kind == jkArray && AllScalars(value)) {
+      for (int32_t k = 0, count = Count(value); k < count; ++k)
+        Append(keys, list, JoinKeyPath(&keyPath, std::to_string(k)), Item(value, k));
+    } else {
+      // A scalar, or an array holding containers shown as one cell.
+      Append(keys, list, keyPath, value);
+    }
+  }
+  return true;
+}
+
+bool CollectMemberRow(TJsonNode* object, int32_t level, const std::string* prefix, TOrderedNames& keys,
+                      TRowKeyList& list) {
+  if (!HoldsItems(object, jkObject)) return false;
+  for (int32_t i = 0, n = Count(object); i < n; ++i) {
+    std::string keyPath = JoinKeyPath(prefix, MemberName(object, i));
+    TJsonNode* value = Item(object, i);
+    if (level == 1) {
+      if (IsContainer(value)) return false;
+      Append(keys, list, keyPath, value);
+    } else if (level > 1) {
+      if (Kind(value) != jkObject || !CollectMemberRow(value, level - 1, &keyPath, keys, list)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
+  out = TFlatCollection();
+  if (level <= 0 || !node || !IsContainer(node) || Count(node) == 0) return false;
+  int32_t count = Count(node);
+  if (Kind(node) == jkObject) out.shape = TFlatShape::ObjectOfObjects;
+  else if (Kind(Item(node, 0)) == jkArray) out.shape = TFlatShape::ArrayOfArrays;
+  else out.shape = TFlatShape::ArrayOfObjects;
+
+  out.rowEnds.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    TJsonNode* item = Item(node, i);
+    bool fits = false;
+    switch (out.shape) {
+      case TFlatShape::ArrayOfArrays:
+        fits = CollectArrayRow(item, out.keys, out.values);
+        break;
+      case TFlatShape::ArrayOfObjects:
+        fits = CollectObjectRow(item, level, nullptr, out.keys, out.values);
+        break;
+      case TFlatShape::ObjectOfObjects:
+        fits = CollectMemberRow(item, level, nullptr, out.keys, out.values);
+        break;
+    }
+    if (!fits) {
+      out = TFlatCollection();
+      return false;
+    }
+    out.rowEnds.push_back(out.values.size());
+    // The first row tells the size of the rest; growing by doubling would
+    // copy and touch the buffer several times over.
+    if (i == 0) out.values.reserve(out.values.size() * static_cast<size_t>(count));
+  }
+  if (out.keys.empty()) {
+    out = TFlatCollection();
+    return false;
+  }
+
+  // Kind 2 needs every row to hold each union key path, and no more entries
+  // than the union has; a row may repeat a key path (a name holding U+0001).
+  size_t unionSize = out.keys.size();
+  std::vector<size_t> seenInRow(unionSize, SIZE_MAX);
+  out.kind = flatSameKeys;
+  for (size_t i = 0; i < out.RowCount() && out.kind == flatSameKeys; ++i) {
+    size_t begin = out.RowBegin(i);
+    size_t end = out.rowEnds[i];
+    if (end - begin != unionSize) {
+      out.kind = flatMixedKeys;
+      break;
+    }
+    size_t distinct = 0;
+    for (size_t v = begin; v < end; ++v) {
+      size_t key = static_cast<size_t>(out.values[v].first);
+      if (seenInRow[key] != i) {
+        seenInRow[key] = i;
+        ++distinct;
+      }
+    }
+    if (distinct != unionSize) out.kind = flatMixedKeys;
+  }
+  return true;
+}
+
+int32_t EffectiveFlatLevel(const TJsonNode* node, int32_t highest) {
+  if (highest <= 2) return highest;
+  return std::min(highest, std::max(NestingDepth(node, highest), 1));
+}
+
+} // namespace quorvel
