@@ -31,6 +31,7 @@ target_link_options(quorvel PRIVATE -Wl,--enable-stdcall-fixup -Wl,--no-insert-t
 add_executable(quorvel-host WIN32
   ${CMAKE_SOURCE_DIR}/tools/host/TestHost.cpp
   ${CMAKE_SOURCE_DIR}/tools/host/TestHost.rc)
+target_include_directories(quorvel-host PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(quorvel-host PRIVATE comctl32 gdi32 user32)
 target_link_options(quorvel-host PRIVATE -municode)
 

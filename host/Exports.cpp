@@ -1,8 +1,10 @@
 // The seven functions the file manager calls, and what runs at load and unload.
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
+#include "host/HostParams.h"
 #include "host/IniSettings.h"
 #include "model/Platform.h"
 #include "model/TextEncoding.h"
@@ -43,8 +45,8 @@ int __stdcall ListSearchText(HWND window, const char* searchString, int searchPa
 void __stdcall ListSetDefaultParams(void* params) {
   if (!params) return;
   quorvel::Guarded("ListSetDefaultParams", [&] {
-    // The host's settings path is a NUL-terminated 8-bit text at byte offset 12.
-    const char* path = static_cast<const char*>(params) + 12;
+    // Only the settings path is read: hosts differ in what follows it.
+    const char* path = static_cast<const char*>(params) + offsetof(quorvel::TListDefaultParams, iniName);
     quorvel::SetHostIniPath(FromAnsi(path));
   });
 }

@@ -1,4 +1,5 @@
-// A folder of its own for a test, removed with everything in it afterwards.
+// A folder of its own for a test, removed with everything in it afterwards:
+// the one temporary folder every test and fixture uses.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,14 +16,17 @@ namespace quorvel::testing_support {
 
 class TTempFolder {
 public:
-  TTempFolder() {
+  // label shows in the folder's name: "quorvel-<label>-<random>".
+  explicit TTempFolder(const std::string& label = "test") {
     std::random_device rd;
     for (int i = 0; i < 100; ++i) {
-      FPath = std::filesystem::temp_directory_path() / ("quorvel-test-" + std::to_string(rd()));
+      FPath = std::filesystem::temp_directory_path() / ("quorvel-" + label + "-" + std::to_string(rd()));
       if (std::filesystem::create_directory(FPath)) return;
     }
     ADD_FAILURE() << "no temporary folder";
   }
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
   ~TTempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(FPath, ec);

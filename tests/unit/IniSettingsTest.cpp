@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "host/IniSettings.h"
+#include "tests/model/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace quorvel;
@@ -17,25 +18,17 @@ namespace {
 class IniFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = fs::path(temp) / ("quorvel-ini-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     path_ = dir_ / "host.ini";
     IniSettingsDone();  // forget the path of the previous test
     SetHostIniPath(path_.u16string());
   }
-  void TearDown() override {
-    IniSettingsDone();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { IniSettingsDone(); }
   void Write(const std::string& lines) {
     std::ofstream(path_, std::ios::binary) << "[quorvel]\r\n" << lines;
   }
-  fs::path dir_, path_;
+  testing_support::TTempFolder folder_{"ini"};
+  const fs::path& dir_ = folder_.Path();
+  fs::path path_;
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "host/IniSettings.h"
+#include "tests/model/TempFolder.h"
 #include "viewer/uViewer.h"
 
 using namespace quorvel;
@@ -34,9 +35,7 @@ double Seconds(const std::function<void()>& step) {
 class BenchViewer {
  public:
   explicit BenchViewer(const char* file) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    ini_ = fs::path(temp) / ("quorvel-bench-" + std::to_string(GetCurrentProcessId()) + ".ini");
+    ini_ = folder_.Path() / "bench.ini";
     std::ofstream(ini_, std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\n";
     IniSettingsDone();
     SetHostIniPath(ini_.u16string());
@@ -49,14 +48,13 @@ class BenchViewer {
     if (window_) CloseViewer(window_);
     DestroyWindow(parent_);
     IniSettingsDone();
-    std::error_code ec;
-    fs::remove(ini_, ec);
   }
   TJsonViewer* operator->() const { return viewer_; }
   explicit operator bool() const { return viewer_ != nullptr; }
   double open() const { return open_; }
 
  private:
+  testing_support::TTempFolder folder_{"bench"};
   fs::path ini_;
   HWND parent_ = nullptr;
   HWND window_ = nullptr;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "host/IniSettings.h"
+#include "tests/model/TempFolder.h"
+#include "viewer/Guard.h"
 #include "viewer/uViewer.h"
 
 namespace fs = std::filesystem;
@@ -53,12 +55,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 class InProcessViewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = fs::path(temp) / ("quorvel-viewer-core-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    guardStart_ = BoundaryFailureCount();
     IniSettingsDone();
     SetHostIniPath((dir_ / "host.ini").u16string());
     std::ofstream(dir_ / "doc.json", std::ios::binary) << R"({"a": [1, 2], "b": "text"})";
@@ -76,8 +73,7 @@ class InProcessViewer : public ::testing::Test {
     if (window_) CloseViewer(window_);
     DestroyWindow(parent_);
     IniSettingsDone();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    EXPECT_EQ(BoundaryFailureCount(), guardStart_) << "an exception was caught at the boundary";
   }
   void WriteSettings(const std::string& lines) {
     std::ofstream(dir_ / "host.ini", std::ios::binary) << "[quorvel]\r\n" << lines;
@@ -90,7 +86,9 @@ class InProcessViewer : public ::testing::Test {
     return *viewer_;
   }
 
-  fs::path dir_;
+  testing_support::TTempFolder folder_{"viewer-core"};
+  const fs::path& dir_ = folder_.Path();
+  int64_t guardStart_ = 0;
   HWND parent_ = nullptr;
   HWND window_ = nullptr;
   TJsonViewer* viewer_ = nullptr;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "host/HostParams.h"
+#include "tests/model/TempFolder.h"
 #include "tests/viewer/ViewerHarness.h"
 
 namespace fs = std::filesystem;
@@ -28,13 +30,6 @@ using SearchW = int(__stdcall*)(HWND, const wchar_t*, int);
 using SearchA = int(__stdcall*)(HWND, const char*, int);
 using CloseFn = void(__stdcall*)(HWND);
 
-struct HostParams {
-  int size;
-  DWORD versionLow;
-  DWORD versionHigh;
-  char iniName[MAX_PATH];
-};
-
 fs::path BuiltDll() {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -45,12 +40,6 @@ class PluginCopy : public ::testing::Test {
  protected:
   viewer_test::GuardWatch guard_;
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = fs::path(temp) / ("quorvel-exports-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     fs::copy_file(BuiltDll(), dir_ / "quorvel.dll");
     module_ = LoadLibraryW((dir_ / "quorvel.dll").c_str());
     ASSERT_NE(module_, nullptr);
@@ -59,8 +48,6 @@ class PluginCopy : public ::testing::Test {
   }
   void TearDown() override {
     if (module_) FreeLibrary(module_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   static void WriteIni(const fs::path& path, const std::string& value) {
     std::ofstream(path, std::ios::binary) << "[quorvel]\r\ndetect-string=" << value << "\r\n";
@@ -72,12 +59,11 @@ class PluginCopy : public ::testing::Test {
   }
   std::string DetectText() { return Detect().c_str(); }
   void SetHostPath(const std::string& path) {
-    HostParams params = {};
-    params.size = sizeof(params);
-    std::strncpy(params.iniName, path.c_str(), MAX_PATH - 1);
+    quorvel::TListDefaultParams params = quorvel::MakeListDefaultParams(path);
     setParams_(&params);
   }
-  fs::path dir_;
+  quorvel::testing_support::TTempFolder folder_{"exports"};
+  const fs::path& dir_ = folder_.Path();
   HMODULE module_ = nullptr;
   GetDetect getDetect_ = nullptr;
   SetParams setParams_ = nullptr;

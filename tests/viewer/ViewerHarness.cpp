@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "host/HostParams.h"
 #include "viewer/Guard.h"
 
 #include <cstring>
@@ -17,13 +18,6 @@ using LoadW = HWND(__stdcall*)(HWND, const wchar_t*, int);
 using CloseFn = void(__stdcall*)(HWND);
 using SearchW = int(__stdcall*)(HWND, const wchar_t*, int);
 using SetParams = void(__stdcall*)(void*);
-
-struct HostParams {
-  int size;
-  DWORD versionLow;
-  DWORD versionHigh;
-  char iniName[MAX_PATH];
-};
 
 const wchar_t kHostClass[] = L"QuorvelViewerTestHost";
 
@@ -85,13 +79,7 @@ T Export(HMODULE module, const char* name) {
 
 } // namespace
 
-PluginHost::PluginHost(const std::string& name, int width, int height) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  dir_ = fs::path(temp) / ("quorvel-viewer-" + std::to_string(GetCurrentProcessId()) + "-" + name);
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
-  fs::create_directories(dir_);
+PluginHost::PluginHost(const std::string& name, int width, int height) : folder_("viewer-" + name) {
   fs::copy_file(BuiltDll(), dir_ / "quorvel.dll");
   module_ = LoadLibraryW((dir_ / "quorvel.dll").c_str());
 
@@ -103,9 +91,7 @@ PluginHost::~PluginHost() {
   for (HWND viewer : open_)
     if (IsWindow(viewer)) Close(viewer);
   Pump();
-  if (module_) FreeLibrary(module_);
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
+  if (module_) FreeLibrary(module_);  // before the folder with the copy goes
 }
 
 void PluginHost::WriteSettings(const std::string& lines) const {
@@ -133,11 +119,7 @@ fs::path PluginHost::WriteFile(const std::string& name, const std::string& bytes
 }
 
 void PluginHost::SetDefaultParams(const std::string& hostIniPath) const {
-  HostParams params = {};
-  params.size = sizeof(params);
-  params.versionLow = 12;
-  params.versionHigh = 1;
-  std::strncpy(params.iniName, hostIniPath.c_str(), MAX_PATH - 1);
+  quorvel::TListDefaultParams params = quorvel::MakeListDefaultParams(hostIniPath);
   Export<SetParams>(module_, "ListSetDefaultParams")(&params);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/model/TempFolder.h"
 #include "viewer/ViewerIds.h"
 
 namespace viewer_test {
@@ -49,7 +50,7 @@ class PluginHost {
   PluginHost(const PluginHost&) = delete;
   PluginHost& operator=(const PluginHost&) = delete;
 
-  const fs::path& Dir() const { return dir_; }
+  const fs::path& Dir() const { return folder_.Path(); }
   HWND Window() const { return window_; }
   HMODULE Module() const { return module_; }
 
@@ -74,7 +75,8 @@ class PluginHost {
   int Search(HWND viewer, const std::wstring& text, int flags);
 
  private:
-  fs::path dir_;
+  quorvel::testing_support::TTempFolder folder_;
+  const fs::path& dir_ = folder_.Path();
   HMODULE module_ = nullptr;
   HWND window_ = nullptr;
   std::vector<HWND> open_;

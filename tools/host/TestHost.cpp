@@ -12,20 +12,14 @@
 #include <cstdio>
 #include <string>
 
+#include "host/HostParams.h"
+
 namespace {
 
 using LoadW = HWND(__stdcall*)(HWND, const wchar_t*, int);
 using CloseWindowFn = void(__stdcall*)(HWND);
 using SearchW = int(__stdcall*)(HWND, const wchar_t*, int);
 using SetDefaultParams = void(__stdcall*)(void*);
-
-// The host's settings structure as the plug-in reads it: the path at offset 12.
-struct HostParams {
-  int size;
-  DWORD versionLow;
-  DWORD versionHigh;
-  char iniName[MAX_PATH];
-};
 
 const int kFindBarId = 900;
 const UINT_PTR kExitTimer = 7;
@@ -184,11 +178,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     gSearch = reinterpret_cast<SearchW>(GetProcAddress(gPlugin, "ListSearchTextW"));
     auto setParams = reinterpret_cast<SetDefaultParams>(GetProcAddress(gPlugin, "ListSetDefaultParams"));
     if (setParams) {
-      HostParams params = {};
-      params.size = sizeof(params);
-      params.versionLow = 12;
-      params.versionHigh = 1;
-      WideCharToMultiByte(CP_ACP, 0, ini.c_str(), -1, params.iniName, MAX_PATH, nullptr, nullptr);
+      char ansi[MAX_PATH] = {};
+      WideCharToMultiByte(CP_ACP, 0, ini.c_str(), -1, ansi, MAX_PATH - 1, nullptr, nullptr);
+      quorvel::TListDefaultParams params = quorvel::MakeListDefaultParams(ansi);
       setParams(&params);
     }
     if (gLoad) gViewer = gLoad(gMain, gFile.c_str(), 0);
