@@ -24,11 +24,12 @@ int64_t ReadCount() noexcept {
 
 void RecordBoundaryFailure(const char* where, const char* what) noexcept {
   try {
-    std::string line = std::string("quorvel: exception in ") + (where ? where : "?") + ": " + (what ? what : "") + "\n";
+    std::string text = std::string(where ? where : "?") + ": " + (what ? what : "");
     // Byte for byte: the texts are ASCII names and exception messages.
     std::wstring wide;
-    for (char c : line) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    OutputDebugStringW(wide.c_str());
+    for (char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    SetEnvironmentVariableW(kGuardLastVariable, wide.c_str());
+    OutputDebugStringW((L"quorvel: exception in " + wide + L"\n").c_str());
   } catch (...) {
     OutputDebugStringW(L"quorvel: exception at the boundary\n");
   }

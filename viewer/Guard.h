@@ -12,9 +12,10 @@
 
 namespace quorvel {
 
-// The process environment variable that holds the count of recorded
-// exceptions (absent until the first one).
+// Process environment variables: the count of recorded exceptions, and
+// "<where>: <what>" of the last one (both absent until the first).
 inline constexpr wchar_t kGuardCountVariable[] = L"QUORVEL_GUARD_FAILURES";
+inline constexpr wchar_t kGuardLastVariable[] = L"QUORVEL_GUARD_LAST";
 
 // Writes "quorvel: <where>: <what>" to the debugger and counts it. Never throws.
 void RecordBoundaryFailure(const char* where, const char* what) noexcept;

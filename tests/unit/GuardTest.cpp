@@ -13,19 +13,31 @@
 namespace quorvel {
 namespace {
 
-// Puts the process count back, so a test here leaves nothing for another to see.
+std::wstring Variable(const wchar_t* name, bool* exists = nullptr) {
+  std::wstring text(1024, L'\0');
+  DWORD n = GetEnvironmentVariableW(name, text.data(), static_cast<DWORD>(text.size()));
+  if (exists) *exists = n != 0;
+  text.resize(n < text.size() ? n : 0);
+  return text;
+}
+
+// Puts the process variables back, so a test here leaves nothing for another to see.
 class GuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t text[32] = {};
-    had_ = GetEnvironmentVariableW(kGuardCountVariable, text, 32) != 0;
-    saved_ = text;
+    for (Saved& s : saved_) s.text = Variable(s.name, &s.exists);
   }
-  void TearDown() override { SetEnvironmentVariableW(kGuardCountVariable, had_ ? saved_.c_str() : nullptr); }
+  void TearDown() override {
+    for (const Saved& s : saved_) SetEnvironmentVariableW(s.name, s.exists ? s.text.c_str() : nullptr);
+  }
 
  private:
-  bool had_ = false;
-  std::wstring saved_;
+  struct Saved {
+    const wchar_t* name;
+    bool exists = false;
+    std::wstring text;
+  };
+  Saved saved_[2] = {{kGuardCountVariable}, {kGuardLastVariable}};
 };
 
 TEST_F(GuardTest, AnExceptionGivesTheFallbackAndIsCounted) {
@@ -37,11 +49,12 @@ TEST_F(GuardTest, AnExceptionGivesTheFallbackAndIsCounted) {
   struct Case {
     const char* name;
     void (*thrower)();
+    const wchar_t* last;  // what the last-failure variable then says
   };
   const Case cases[] = {
-      {"standard", [] { throw std::runtime_error("boom"); }},
-      {"bad_alloc", [] { throw std::bad_alloc(); }},
-      {"not an exception class", [] { throw 42; }},
+      {"standard", [] { throw std::runtime_error("boom"); }, L"standard: boom"},
+      {"bad_alloc", [] { throw std::bad_alloc(); }, L"bad_alloc: std::bad_alloc"},
+      {"not an exception class", [] { throw 42; }, L"not an exception class: unknown exception"},
   };
   int64_t expected = start;
   for (const Case& c : cases) {
@@ -54,6 +67,7 @@ TEST_F(GuardTest, AnExceptionGivesTheFallbackAndIsCounted) {
     EXPECT_FALSE(Guarded(c.name, [&] { c.thrower(); })) << c.name;
     expected += 2;
     EXPECT_EQ(BoundaryFailureCount(), expected) << c.name;
+    EXPECT_EQ(Variable(kGuardLastVariable), c.last);
   }
 }
 

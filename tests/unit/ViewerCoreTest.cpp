@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/IniSettings.h"
@@ -420,6 +421,47 @@ TEST_F(InProcessViewer, LayoutRaisesTheSplitterToItsMinimum) {
   v.FSplitterPos = 100000;
   v.LayoutControls();
   EXPECT_EQ(v.FSplitterPos, 700 - v.ScaleUI(80));
+}
+
+// Watches a control's WM_SETFONT and WM_DESTROY: whether the font it held
+// was still alive then.
+WNDPROC spiedProc = nullptr;
+std::vector<DWORD> heldFontTypes;
+
+LRESULT CALLBACK FontSpy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETFONT || message == WM_DESTROY) {
+    auto held = reinterpret_cast<HGDIOBJ>(CallWindowProcW(spiedProc, window, WM_GETFONT, 0, 0));
+    if (held) heldFontTypes.push_back(GetObjectType(held));
+  }
+  return CallWindowProcW(spiedProc, window, message, wParam, lParam);
+}
+
+// The controls never hold a deleted font: each is given the new fonts before
+// the old ones go, and the fonts go after the windows.
+TEST_F(InProcessViewer, FontsOutliveTheControlsThatHoldThem) {
+  TJsonViewer& v = Open();
+  auto fontOf = [](HWND window) { return reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)); };
+  for (HWND control : {v.FTree, v.FStatusBar}) {
+    heldFontTypes.clear();
+    spiedProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FontSpy)));
+    std::vector<HFONT> old = {v.FFont.get(), v.FBoldFont.get(), v.FNormalFont.get()};
+    v.SetFontSize(v.FFontSize + 2);
+    SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(spiedProc));
+    ASSERT_FALSE(heldFontTypes.empty());
+    for (DWORD type : heldFontTypes) EXPECT_EQ(type, static_cast<DWORD>(OBJ_FONT)) << "a deleted font was held";
+    for (HFONT font : old) EXPECT_EQ(GetObjectType(font), 0u) << "the old font is deleted afterwards";
+    for (HWND c : {v.FTree, v.FGrid, v.FStatusBar}) EXPECT_EQ(fontOf(c), v.FFont.get());
+    EXPECT_EQ(fontOf(v.FTabs), v.FNormalFont.get());
+  }
+
+  // The status bar is no control the viewer subclasses: the spy may stay to the end.
+  heldFontTypes.clear();
+  spiedProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(v.FStatusBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FontSpy)));
+  CloseViewer(std::exchange(window_, nullptr));
+  ASSERT_EQ(heldFontTypes.size(), 1u) << "the status bar was destroyed";
+  EXPECT_EQ(heldFontTypes[0], static_cast<DWORD>(OBJ_FONT)) << "its font was deleted before it";
 }
 
 } // namespace

@@ -154,10 +154,18 @@ int64_t GuardFailureCount() {
   return n == 0 || n >= 32 ? 0 : std::wcstoll(text, nullptr, 10);
 }
 
+std::wstring LastGuardFailure() {
+  std::wstring text(1024, L'\0');
+  DWORD n = GetEnvironmentVariableW(quorvel::kGuardLastVariable, text.data(), static_cast<DWORD>(text.size()));
+  text.resize(n < text.size() ? n : 0);
+  return text;
+}
+
 GuardWatch::GuardWatch() : start_(GuardFailureCount()) {}
 
 GuardWatch::~GuardWatch() {
-  EXPECT_EQ(GuardFailureCount(), start_) << "the plug-in caught an exception at its boundary (see the debug output)";
+  EXPECT_EQ(GuardFailureCount(), start_) << "the plug-in caught an exception at its boundary, the last in "
+                                         << LastGuardFailure();
 }
 
 ViewerTest::ViewerTest() : host(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}

@@ -27,6 +27,8 @@ using namespace quorvel::ids;
 // Exceptions the plug-in's boundary guard recorded in this process, from
 // every copy of the library: the count it keeps in the environment.
 int64_t GuardFailureCount();
+// "<where>: <what>" of the last one.
+std::wstring LastGuardFailure();
 
 // Fails the running test when the guard recorded an exception during its
 // life. Destroyed last in a fixture, it also sees what closing the viewers did.
