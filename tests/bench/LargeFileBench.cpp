@@ -1,0 +1,162 @@
+// Large files through the DLL as a host opens them: ListLoadW until it
+// returns (grid and tree showing), ListCloseWindow until it returns, and the
+// peak memory of the open, beside RapidJSON's DOM parse of the same bytes in
+// the same process. Windows only (run under Wine by tools/bench.sh):
+//   tools/bench.sh [--large] 'LargeFile*'
+// The tests run from the smallest file up: the process's peak only says
+// something about an open that goes above every earlier one, so each line
+// tells when it did not. For one file alone: tools/bench.sh 'LargeFile.Objects700000'.
+// LargeFile.TreeControlDestruction times a bare tree control's destruction,
+// the figure behind the tree's range groups.
+#include "tests/bench/BenchCommon.h"
+
+#include <commctrl.h>
+
+namespace {
+
+using LoadW = HWND(__stdcall*)(HWND, const wchar_t*, int);
+using CloseFn = void(__stdcall*)(HWND);
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+HWND HostWindow() {
+  static HWND window = [] {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QuorvelBenchHost";
+    RegisterClassExW(&wc);
+    HWND made = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
+                                700, nullptr, nullptr, wc.hInstance, nullptr);
+    ShowWindow(made, SW_SHOWNORMAL);
+    Pump();
+    return made;
+  }();
+  return window;
+}
+
+// The built DLL, copied into a folder of its own with settings that lift the
+// size limit, loaded once for the run.
+HMODULE Plugin() {
+  static HMODULE module = [] {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    bench::fs::path dir =
+        bench::fs::temp_directory_path() / ("quorvel-bench-" + std::to_string(GetCurrentProcessId()));
+    bench::fs::create_directories(dir);
+    bench::fs::copy_file(bench::fs::path(self).parent_path() / "quorvel.dll", dir / "quorvel.dll",
+                         bench::fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "quorvel.ini", std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\n";
+    return LoadLibraryW((dir / "quorvel.dll").c_str());
+  }();
+  return module;
+}
+
+// RapidJSON's parse of JSON Lines: each line a document of its own, as the loader reads them.
+double RapidJsonLinesSeconds(const std::string& bytes) {
+  return bench::BestSeconds(3, [&] {
+    rapidjson::Document all(rapidjson::kArrayType);
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+      size_t lf = bytes.find('\n', pos);
+      if (lf == std::string::npos) lf = bytes.size();
+      if (lf > pos) {
+        rapidjson::Document line(&all.GetAllocator());
+        line.Parse(bytes.data() + pos, lf - pos);
+        all.PushBack(rapidjson::Value(line, all.GetAllocator()), all.GetAllocator());
+      }
+      pos = lf + 1;
+    }
+  });
+}
+
+void OpenAndClose(const std::string& name) {
+  BENCH_DATA_FILE(file, name);
+  HMODULE plugin = Plugin();
+  ASSERT_NE(plugin, nullptr);
+  auto load = reinterpret_cast<LoadW>(GetProcAddress(plugin, "ListLoadW"));
+  auto close = reinterpret_cast<CloseFn>(GetProcAddress(plugin, "ListCloseWindow"));
+  HWND host = HostWindow();
+  uint64_t size = bench::fs::file_size(file);
+
+  // The viewer first, so that the peak belongs to its open alone.
+  uint64_t before = bench::CurrentMemoryBytes();
+  uint64_t peakBefore = bench::PeakMemoryBytes();
+  HWND viewer = nullptr;
+  double open = bench::Seconds([&] { viewer = load(host, file.c_str(), 0); });
+  uint64_t peak = bench::PeakMemoryBytes();
+  ASSERT_NE(viewer, nullptr);
+  RECT client = {};
+  GetClientRect(host, &client);
+  MoveWindow(viewer, 0, 0, client.right, client.bottom, TRUE);
+  Pump();
+  int items = static_cast<int>(SendMessageW(GetDlgItem(viewer, 101), TVM_GETCOUNT, 0, 0));
+  double closing = bench::Seconds([&] { close(viewer); });
+  Pump();
+
+  std::string bytes = bench::ReadBytes(file);
+  bool lines = file.extension() == ".jsonl";
+  double parse = lines ? RapidJsonLinesSeconds(bytes) : bench::RapidJsonParseSeconds(bytes);
+  std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s, tree items after open %d\n", name.c_str(),
+              bench::MB(size), parse, items);
+  bench::Report("open (ListLoadW)", open, parse);
+  bench::Report("close (ListCloseWindow)", closing, parse);
+  if (peak > peakBefore) bench::ReportMemory("peak memory of the open", peak - before, size);
+  else std::printf("peak memory of the open: not above an earlier test's peak (run this file alone)\n");
+}
+
+TEST(LargeFile, Wide200000) { OpenAndClose("wide-200000.json"); }
+TEST(LargeFile, Objects70000) { OpenAndClose("objects-70000.json"); }
+TEST(LargeFile, NumberLines1000000) { OpenAndClose("numbers-1000000.jsonl"); }
+TEST(LargeFile, Numbers1000000) { OpenAndClose("numbers-1000000.json"); }
+TEST(LargeFile, ObjectLines700000) { OpenAndClose("objects-700000.jsonl"); }
+TEST(LargeFile, Objects700000) { OpenAndClose("objects-700000.json"); }
+TEST(LargeFile, Objects2100000) { OpenAndClose("objects-2100000.json"); }
+
+// A bare tree control of n items with buttons (redraw off), destroyed whole,
+// after deleting the root's items, and item by item from the last.
+TEST(LargeFile, TreeControlDestruction) {
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TREEVIEW_CLASSES};
+  InitCommonControlsEx(&icc);
+  HWND host = HostWindow();
+  for (int n : {10000, 30000, 100000}) {
+    auto fill = [&] {
+      HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, 0, 0, 300, 600, host,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+      SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
+      TVINSERTSTRUCTW insert = {};
+      insert.hParent = TVI_ROOT;
+      insert.hInsertAfter = TVI_LAST;
+      insert.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+      insert.item.pszText = const_cast<wchar_t*>(L"[0]");
+      insert.item.cChildren = 1;
+      for (int i = 0; i < n; ++i) SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+      return tree;
+    };
+    HWND tree = fill();
+    double whole = bench::Seconds([&] { DestroyWindow(tree); });
+    tree = fill();
+    double root = bench::Seconds([&] {
+      SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+      DestroyWindow(tree);
+    });
+    tree = fill();
+    double backwards = bench::Seconds([&] {
+      // With nothing expanded the last visible item is the last root item.
+      while (auto last = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_LASTVISIBLE, 0)))
+        SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(last));
+      DestroyWindow(tree);
+    });
+    std::printf("tree of %d items: DestroyWindow %.3f s | root deleted first %.3f s | last to first %.3f s\n", n,
+                whole, root, backwards);
+  }
+}
+
+} // namespace
