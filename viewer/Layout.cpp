@@ -194,14 +194,8 @@ void TJsonViewer::SetupStatusParts() {
 void TJsonViewer::UpdateStatusBar(TJsonNode* node, int32_t rowCount) {
   SetStatusText(FStatusBar, sbEncoding, u" " + FEncodingName);
 
-  int32_t place = 1;
   auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(FTree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  for (HTREEITEM item = selected; item;) {
-    item = reinterpret_cast<HTREEITEM>(
-        SendMessageW(FTree, TVM_GETNEXTITEM, TVGN_PREVIOUS, reinterpret_cast<LPARAM>(item)));
-    if (item) ++place;
-  }
-  SetStatusText(FStatusBar, sbPlace, u" " + Number(place));
+  SetStatusText(FStatusBar, sbPlace, u" " + Number(TreeItemPlace(selected)));
 
   SetStatusText(FStatusBar, sbType, u" " + (node ? JsonTypeName(node) : std::u16string()));
 

@@ -16,20 +16,25 @@ namespace {
 
 const wchar_t kViewerClass[] = L"QuorvelQebViewer";
 
-bool ViewerClassRegistered = false;
+// The class's atom once registered: a window's class is told by it without
+// reading and comparing names.
+ATOM ViewerClassAtom = 0;
 
 // The class points into this library; a later load of the library into the
 // same process must be able to register it afresh.
 struct ViewerClassRelease {
   ~ViewerClassRelease() {
-    if (ViewerClassRegistered) UnregisterClassW(kViewerClass, LibraryModule());
+    if (ViewerClassAtom) UnregisterClassW(kViewerClass, LibraryModule());
   }
 } viewerClassRelease;
 
 HMENU ControlId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
-WNDPROC Subclass(HWND window, WNDPROC procedure) {
+// The control's user data names its viewer, so that its procedure finds the
+// viewer without climbing to the viewer window.
+WNDPROC Subclass(HWND window, WNDPROC procedure, TJsonViewer* viewer) {
   if (!window) return nullptr;
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(viewer));
   return reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
@@ -74,15 +79,19 @@ int32_t ChooseInt(bool condition, int32_t ifTrue, int32_t ifFalse) { return cond
 // data; any other window the host passes in is left alone.
 TJsonViewer* ViewerFromWindow(HWND window) {
   if (!window) return nullptr;
-  wchar_t name[32];
-  int n = GetClassNameW(window, name, 32);
-  if (n != static_cast<int>(std::size(kViewerClass)) - 1 || lstrcmpW(name, kViewerClass) != 0) return nullptr;
+  // The class registered here is told by its atom; names are read only for a
+  // class of that name that this library could not register.
+  if (!ViewerClassAtom || static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM)) != ViewerClassAtom) {
+    wchar_t name[32];
+    int n = GetClassNameW(window, name, 32);
+    if (n != static_cast<int>(std::size(kViewerClass)) - 1 || lstrcmpW(name, kViewerClass) != 0) return nullptr;
+  }
   if (reinterpret_cast<HINSTANCE>(GetClassLongPtrW(window, GCLP_HMODULE)) != LibraryModule()) return nullptr;
   return reinterpret_cast<TJsonViewer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 void RegisterViewerClass() {
-  if (ViewerClassRegistered) return;
+  if (ViewerClassAtom) return;
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof(wc);
   wc.style = 0;
@@ -91,7 +100,7 @@ void RegisterViewerClass() {
   wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
   wc.lpszClassName = kViewerClass;
-  ViewerClassRegistered = RegisterClassExW(&wc) != 0;
+  ViewerClassAtom = RegisterClassExW(&wc);
 }
 
 TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
@@ -149,17 +158,17 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                             TVS_SHOWSELALWAYS,
                         FWindow, kTreeId);
-    FOldTreeProc = Subclass(FTree, TreeWndProc);
+    FOldTreeProc = Subclass(FTree, TreeWndProc, this);
 
     FTabs = MakeControl(WC_TABCONTROLW, WS_CHILD | WS_VISIBLE | WS_TABSTOP, FWindow, kTabsId);
-    FOldTabProc = Subclass(FTabs, TabsWndProc);
+    FOldTabProc = Subclass(FTabs, TabsWndProc, this);
     InsertTab(FTabs, 0, L"Grid");
     InsertTab(FTabs, 1, L"Text");
 
     FGrid = MakeControl(WC_LISTVIEWW,
                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, FTabs,
                         kGridId);
-    FOldGridProc = Subclass(FGrid, GridWndProc);
+    FOldGridProc = Subclass(FGrid, GridWndProc, this);
     int32_t noGridLines = ReadIniInteger(u"disable-grid-lines", 0);
     DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_DOUBLEBUFFER |
                      static_cast<DWORD>(ChooseInt(noGridLines == 0, LVS_EX_GRIDLINES, 0));
@@ -169,7 +178,7 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
                             WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
                                 ES_AUTOHSCROLL | ES_READONLY,
                             FTabs, kTextViewId);
-    FOldTextProc = Subclass(FTextView, TextViewWndProc);
+    FOldTextProc = Subclass(FTextView, TextViewWndProc, this);
 
     FStatusBar = CreateStatusWindowW(WS_CHILD | WS_VISIBLE, L"", FWindow, kStatusBarId);
 
@@ -225,6 +234,8 @@ void TJsonViewer::Destroy(bool writeBack) {
   Unsubclass(FTabs, TabsWndProc, FOldTabProc);
   Unsubclass(FGrid, GridWndProc, FOldGridProc);
   Unsubclass(FTextView, TextViewWndProc, FOldTextProc);
+  for (HWND control : {FTree, FTabs, FGrid, FTextView})
+    if (control && IsWindow(control)) SetWindowLongPtrW(control, GWLP_USERDATA, 0);
   if (FWindow && IsWindow(FWindow)) SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
 
   // Nothing may keep pointing into the document once it is gone.

@@ -12,8 +12,10 @@ namespace {
 
 constexpr UINT kRichEditScrollCaret = WM_USER + 49;
 
-// Climbs the given number of parents and reads the viewer there.
+// The viewer of one of its controls: the control's user data when the viewer
+// set it, else the viewer window's found the given number of parents up.
 TJsonViewer* ViewerAbove(HWND window, int levels) {
+  if (auto* viewer = reinterpret_cast<TJsonViewer*>(GetWindowLongPtrW(window, GWLP_USERDATA))) return viewer;
   for (int i = 0; i < levels && window; ++i) window = GetParent(window);
   return ViewerFromWindow(window);
 }
@@ -194,7 +196,8 @@ LRESULT ViewerMessage(TJsonViewer& viewer, HWND window, UINT message, WPARAM wPa
 
 LRESULT CALLBACK ViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return Guarded("ViewerWndProc", LRESULT{0}, [&]() -> LRESULT {
-    TJsonViewer* viewer = ViewerFromWindow(window);
+    // Only the viewer class has this procedure: its user data is the viewer.
+    auto* viewer = reinterpret_cast<TJsonViewer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     return ViewerMessage(*viewer, window, message, wParam, lParam);
   });

@@ -14,6 +14,7 @@
 
 #include "viewer/Handles.h"
 #include "viewer/TableTypes.h"
+#include "viewer/TreePane.h"
 #include "viewer/UnicodeRows.h"
 #include "viewer/ViewerIds.h"
 
@@ -114,6 +115,8 @@ class TJsonViewer {
   COLORREF FJsonBooleanColor = 0;
   COLORREF FJsonNullColor = 0;
   TUniqueBrush FEditBrush;
+  std::vector<TTreeGroup> FTreeGroups;  // the range groups of the tree, by the number in their item data
+  bool FFillingTree = false;            // the tree is being filled: selections there build no table
 
   // --- Lifecycle (Lifecycle.cpp) ---
   // The destruction steps; a failed creation runs them without the write-back.
@@ -121,7 +124,13 @@ class TJsonViewer {
 
   // --- Tree (TreePane.cpp) ---
   HTREEITEM AddTreeNode(HTREEITEM parent, TJsonNode* node, const std::u16string& label);
+  HTREEITEM AddTreeGroup(HTREEITEM parent, TJsonNode* container, int32_t first, int32_t count);
   void ExpandTreeNode(HTREEITEM item);
+  // The item of the child at index of the parent item's node, expanding the
+  // parent (and the child's range group) on the way; none when missing.
+  HTREEITEM ChildTreeItem(HTREEITEM parent, int32_t index);
+  // The item's place among its siblings, from 1, as the document counts it.
+  int32_t TreeItemPlace(HTREEITEM item);
   void FillTree();
   TJsonNode* GetSelectedNodeData();
   void ShowSelectedNode();
