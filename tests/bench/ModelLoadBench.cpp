@@ -2,12 +2,27 @@
 // parse of the same bytes. Portable: built natively and for Windows.
 #include "tests/bench/BenchCommon.h"
 
+#ifndef _WIN32
+#include <malloc.h>
+#endif
+
 #include "model/JsonLoader.h"
 #include "model/uJsonModel.h"
 
 using namespace quorvel;
 
 namespace {
+
+// The memory the process holds now: natively every byte malloc hands out,
+// its overhead and mapped blocks included; on Windows the committed memory.
+uint64_t HeldBytes() {
+#ifdef _WIN32
+  return bench::CurrentMemoryBytes();
+#else
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
 
 [[maybe_unused]] const bool kModelReady = (JsonModelInit(), true);
 
@@ -22,14 +37,26 @@ void LoadBeside(const std::string& name) {
     bool malformed = false;
     ASSERT_TRUE(LoadJsonFile(file.u16string(), 0, 0, data, encoding, malformed));
   });
+  FreeNode(data);
+  data = nullptr;
+  // The document alone: what the process holds with it, less what it held before.
+  uint64_t before = HeldBytes();
+  std::u16string encoding;
+  bool malformed = false;
+  ASSERT_TRUE(LoadJsonFile(file.u16string(), 0, 0, data, encoding, malformed));
+  uint64_t document = HeldBytes() - before;
   double free = bench::Seconds([&] { FreeNode(data); });
   std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s\n", name.c_str(),
               bench::MB(bench::fs::file_size(file)), parse);
   bench::Report("model load (read, decode, parse)", load, parse);
   bench::Report("model free", free, parse);
+  bench::ReportMemory("document", document, bench::fs::file_size(file));
 }
 
 TEST(ModelLoad, Objects70000) { LoadBeside("objects-70000.json"); }
 TEST(ModelLoad, Objects700000) { LoadBeside("objects-700000.json"); }
+TEST(ModelLoad, Objects2100000) { LoadBeside("objects-2100000.json"); }
+TEST(ModelLoad, Wide200000) { LoadBeside("wide-200000.json"); }
+TEST(ModelLoad, Numbers1000000) { LoadBeside("numbers-1000000.json"); }
 
 } // namespace
