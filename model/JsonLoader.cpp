@@ -57,24 +57,25 @@ bool IsJsonLinesFileName(std::u16string_view fileName) {
   return true;
 }
 
+// All lines go into one array from one parse's arena.
 bool ParseJsonLines(std::string_view text, TJsonNode*& data) {
   data = nullptr;
-  TNodeHolder array(NewArray());
-  size_t pos = 0;
+  TSourceJSONParser parser(platform::AnsiCodePage());
+  parser.BeginElements();
+  size_t pos = 0, values = 0;
   for (;;) {
     size_t lf = text.find('\n', pos);
     std::string_view line = TrimLine(text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos));
     if (!line.empty()) {
-      TJsonNode* value = nullptr;
-      if (!ParseJsonText(line, value)) return false;
-      Append(array.Get(), value);
+      if (!parser.ReadElement(line)) return false;
+      ++values;
     }
     if (lf == std::string_view::npos) break;
     pos = lf + 1;
   }
-  if (Count(array.Get()) == 0) return false;
-  data = array.Release();
-  return true;
+  if (values == 0) return false;
+  data = parser.EndElements();
+  return data != nullptr;
 }
 
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed) {

@@ -19,42 +19,14 @@ namespace {
 
 [[noreturn]] void Fail(const char* message) { throw EJsonError(message); }
 
-class TJsonNull final : public TJsonNode {
-public:
-  TJsonNull() : TJsonNode(jkNull) {}
-};
-
-class TJsonBoolean final : public TJsonNode {
-public:
-  explicit TJsonBoolean(bool value) : TJsonNode(jkBoolean), FValue(value) {}
-  bool FValue;
-};
-
-class TJsonInt32 final : public TJsonNode {
-public:
-  explicit TJsonInt32(int32_t value) : TJsonNode(jkNumber, nkInt32), FValue(value) {}
-  int32_t FValue;
-};
-
-class TJsonInt64 final : public TJsonNode {
-public:
-  explicit TJsonInt64(int64_t value) : TJsonNode(jkNumber, nkInt64), FValue(value) {}
-  int64_t FValue;
-};
-
-class TJsonUInt64 final : public TJsonNode {
-public:
-  explicit TJsonUInt64(uint64_t value) : TJsonNode(jkNumber, nkUInt64), FValue(value) {}
-  uint64_t FValue;
-};
-
-// Nodes whose items follow them in the same allocation.
+// Nodes made with a TNodeTail: from an arena or the heap, items (if any)
+// right behind the node in the same allocation.
 template <typename TNode>
 class TTailed {
 public:
-  static void* operator new(size_t size, TNodeTail tail) { return ::operator new(size + tail.Bytes); }
+  static void* operator new(size_t size, TNodeTail tail) { return AllocateNode(size, tail); }
   static void operator delete(void* memory) { ::operator delete(memory); }
-  static void operator delete(void* memory, TNodeTail) { ::operator delete(memory); }
+  static void operator delete(void* memory, TNodeTail tail) { ReleaseNodeMemory(memory, tail); }
 
 protected:
   template <typename T>
@@ -63,11 +35,49 @@ protected:
   }
 };
 
+class TJsonNull final : public TJsonNode, public TTailed<TJsonNull> {
+public:
+  TJsonNull() : TJsonNode(jkNull) {}
+};
+
+class TJsonBoolean final : public TJsonNode, public TTailed<TJsonBoolean> {
+public:
+  explicit TJsonBoolean(bool value) : TJsonNode(jkBoolean), FValue(value) {}
+  bool FValue;
+};
+
+class TJsonInt32 final : public TJsonNode, public TTailed<TJsonInt32> {
+public:
+  explicit TJsonInt32(int32_t value) : TJsonNode(jkNumber, nkInt32), FValue(value) {}
+  int32_t FValue;
+};
+
+class TJsonInt64 final : public TJsonNode, public TTailed<TJsonInt64> {
+public:
+  explicit TJsonInt64(int64_t value) : TJsonNode(jkNumber, nkInt64), FValue(value) {}
+  int64_t FValue;
+};
+
+class TJsonUInt64 final : public TJsonNode, public TTailed<TJsonUInt64> {
+public:
+  explicit TJsonUInt64(uint64_t value) : TJsonNode(jkNumber, nkUInt64), FValue(value) {}
+  uint64_t FValue;
+};
+
+// Makes a scalar node of the arena (marked) or of the heap.
+template <typename TNode, typename... TArgs>
+TNode* Make(TNodeArena* arena, TArgs... args) {
+  TNode* node = new (TNodeTail{0, arena}) TNode(args...);
+  node->FFromArena = arena != nullptr;
+  return node;
+}
+
 class TJsonString final : public TJsonNode, public TTailed<TJsonString> {
 public:
-  static TJsonString* Create(std::string_view text) {
+  static TJsonString* Create(std::string_view text, TNodeArena* arena) {
     if (text.size() > 0x7FFFFFFF) Fail("text too long");
-    TJsonString* node = new (TNodeTail{text.size()}) TJsonString(text.size());
+    TJsonString* node = new (TNodeTail{text.size(), arena}) TJsonString(text.size());
+    node->FFromArena = arena != nullptr;
     node->FText.Assign(text);  // fits the room behind the node: cannot throw
     return node;
   }
@@ -80,47 +90,89 @@ private:
   explicit TJsonString(size_t capacity) : TJsonNode(jkString), FText(Tail<char>(), capacity) {}
 };
 
-// Frees containers without recursion: children are moved onto a work list.
-void Push(std::vector<TJsonNode*>& work, TJsonNode* node) noexcept {
-  try {
-    work.push_back(node);
-  } catch (...) {
-    delete node;  // out of memory: free this one recursively instead
-  }
-}
+// Freeing without recursion: children are moved onto a work list, each with
+// the arena of the container it was in (none for a heap container), which
+// tells whether an arena container there was one of its arena's tops.
+struct TFreeWork {
+  TJsonNode* Node;
+  const TNodeArena* Owner;
+};
 
-void TakeChildren(TJsonNode* node, std::vector<TJsonNode*>& work) noexcept;
+TNodeArena* ContainerArena(const TJsonNode* node) noexcept;
+void TakeChildren(TJsonNode* node, std::vector<TFreeWork>& work) noexcept;
+void FreeTree(TJsonNode* node, const TNodeArena* owner) noexcept;
 
-void FreeWork(std::vector<TJsonNode*>& work) noexcept {
-  while (!work.empty()) {
-    TJsonNode* node = work.back();
-    work.pop_back();
-    TakeChildren(node, work);
+// Frees one node whose children were taken: a heap node with its memory, an
+// arena node only what it holds on the heap. An arena container that was one
+// of its arena's tops is noted, so that the arena goes once nothing of it is
+// left to visit.
+void Dispose(TJsonNode* node, const TNodeArena* owner, std::vector<TNodeArena*>& released) noexcept {
+  if (!node->FFromArena) {
     delete node;
+    return;
+  }
+  TNodeArena* arena = ContainerArena(node);
+  node->~TJsonNode();
+  if (arena && arena != owner) {
+    try {
+      released.push_back(arena);
+    } catch (...) {
+      // out of memory: this arena stays
+    }
   }
 }
 
-void FreeChildren(TJsonNode* node) noexcept {
-  std::vector<TJsonNode*> work;
+void Release(std::vector<TNodeArena*>& released) noexcept {
+  for (TNodeArena* arena : released)
+    if (--arena->FTops == 0) delete arena;
+  released.clear();
+}
+
+void Push(std::vector<TFreeWork>& work, TJsonNode* node, const TNodeArena* owner) noexcept {
+  try {
+    work.push_back({node, owner});
+  } catch (...) {
+    FreeTree(node, owner);  // out of memory: free this one recursively instead
+  }
+}
+
+void FreeTree(TJsonNode* node, const TNodeArena* owner) noexcept {
+  if (!node) return;
+  std::vector<TFreeWork> work;
+  std::vector<TNodeArena*> released;
   TakeChildren(node, work);
-  FreeWork(work);
+  Dispose(node, owner, released);
+  while (!work.empty()) {
+    TFreeWork next = work.back();
+    work.pop_back();
+    TakeChildren(next.Node, work);
+    Dispose(next.Node, next.Owner, released);
+  }
+  Release(released);
 }
 
 class TJsonArray final : public TJsonNode, public TTailed<TJsonArray> {
 public:
-  static TJsonArray* Create(size_t capacity) {
+  static TJsonArray* Create(size_t capacity, TNodeArena* arena = nullptr) {
     CheckCount(capacity);
-    return new (TNodeTail{capacity * sizeof(TJsonNode*)}) TJsonArray(capacity);
+    TJsonArray* array = new (TNodeTail{capacity * sizeof(TJsonNode*), arena}) TJsonArray(capacity);
+    array->FFromArena = arena != nullptr;
+    array->FArena = arena;
+    return array;
   }
   using TTailed::operator new;
   using TTailed::operator delete;
-  ~TJsonArray() override { FreeChildren(this); }
+  // The children go with it (TakeChildren has emptied it when FreeTree runs).
+  ~TJsonArray() override {
+    for (size_t i = 0; i < FItems.Size(); ++i) FreeTree(FItems[i], FArena);
+  }
 
   static void CheckCount(size_t count) {
     if (count >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("array too large");
   }
 
   TTailArray<TJsonNode*> FItems;
+  TNodeArena* FArena = nullptr;  // an arena container's arena
 
 private:
   explicit TJsonArray(size_t capacity) : TJsonNode(jkArray), FItems(Tail<TJsonNode*>(), capacity) {}
@@ -189,6 +241,37 @@ size_t HashName(std::string_view name) {
 
 std::string_view CutName(std::string_view name) { return name.substr(0, std::min(name.size(), JsonMaxNameLength)); }
 
+// The hash index of a large object, behind one pointer: most objects have none.
+class TMemberIndex {
+public:
+  TMemberIndex() = default;
+  TMemberIndex(const TMemberIndex&) = delete;
+  TMemberIndex& operator=(const TMemberIndex&) = delete;
+  ~TMemberIndex() { delete FSlots; }
+
+  bool empty() const { return !FSlots || FSlots->empty(); }
+  size_t size() const { return FSlots ? FSlots->size() : 0; }
+  int32_t& operator[](size_t slot) { return (*FSlots)[slot]; }
+  int32_t operator[](size_t slot) const { return (*FSlots)[slot]; }
+  int32_t* begin() { return FSlots ? FSlots->data() : nullptr; }
+  int32_t* end() { return FSlots ? FSlots->data() + FSlots->size() : nullptr; }
+  void Prepare() {
+    if (!FSlots) FSlots = new std::vector<int32_t>();
+  }
+  void assign(size_t count, int32_t value) {
+    Prepare();
+    FSlots->assign(count, value);
+  }
+  void swap(std::vector<int32_t>& other) noexcept { FSlots->swap(other); }  // after Prepare
+  void Clear() noexcept {
+    delete FSlots;
+    FSlots = nullptr;
+  }
+
+private:
+  std::vector<int32_t>* FSlots = nullptr;
+};
+
 // Objects keep their names in one byte buffer in member order, behind the
 // members; large objects also keep a hash index, so that look-up and the
 // duplicate test stay linear.
@@ -196,16 +279,22 @@ class TJsonObject final : public TJsonNode, public TTailed<TJsonObject> {
 public:
   static constexpr size_t kIndexFrom = 16;  // members before an index pays
 
-  static TJsonObject* Create(size_t members, size_t nameBytes) {
+  static TJsonObject* Create(size_t members, size_t nameBytes, TNodeArena* arena = nullptr) {
     if (members >= static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
         nameBytes >= static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
         members > (std::numeric_limits<size_t>::max() - nameBytes) / sizeof(TJsonMember))
       Fail("object too large");
-    return new (TNodeTail{members * sizeof(TJsonMember) + nameBytes}) TJsonObject(members, nameBytes);
+    TJsonObject* object =
+        new (TNodeTail{members * sizeof(TJsonMember) + nameBytes, arena}) TJsonObject(members, nameBytes);
+    object->FFromArena = arena != nullptr;
+    object->FArena = arena;
+    return object;
   }
   using TTailed::operator new;
   using TTailed::operator delete;
-  ~TJsonObject() override { FreeChildren(this); }
+  ~TJsonObject() override {
+    for (size_t i = 0; i < FMembers.Size(); ++i) FreeTree(FMembers[i].Value, FArena);
+  }
 
   size_t Count() const { return FMembers.Size(); }
 
@@ -233,7 +322,10 @@ public:
     size_t count = Count();
     if (count + 1 >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
     std::vector<int32_t> grown;
-    if (count + 1 > kIndexFrom && (count + 1) * 2 > FIndex.size()) grown.assign(IndexSizeFor(count + 1), -1);
+    if (count + 1 > kIndexFrom && (count + 1) * 2 > FIndex.size()) {
+      grown.assign(IndexSizeFor(count + 1), -1);
+      FIndex.Prepare();
+    }
     uint32_t offset = static_cast<uint32_t>(FNames.Size());
     FNames.Append(name.data(), name.size());
     try {
@@ -255,12 +347,12 @@ public:
   TJsonNode* Remove(size_t index) noexcept {
     if (!FIndex.empty()) IndexRemove(index);
     TJsonNode* value = FMembers[index].Value;
-    FGarbage += FMembers[index].NameLength;
+    FGarbage += static_cast<uint32_t>(FMembers[index].NameLength);
     FMembers.Erase(index);
     if (Count() == 0) {
       FNames.Shrink(0);
       FGarbage = 0;
-      std::vector<int32_t>().swap(FIndex);
+      FIndex.Clear();
     } else if (FGarbage > 1024 && FGarbage * 2 > FNames.Size()) {
       // Offsets grow in member order, so the names can move down in place.
       size_t write = 0;
@@ -311,8 +403,9 @@ public:
 
   TTailArray<TJsonMember> FMembers;
   TTailArray<char> FNames;
-  size_t FGarbage = 0;
-  std::vector<int32_t> FIndex;  // member indexes by hash, -1 free; empty for small objects
+  TMemberIndex FIndex;  // member indexes by hash, -1 free; empty for small objects
+  TNodeArena* FArena = nullptr;  // an arena container's arena
+  uint32_t FGarbage = 0;  // name bytes of removed members
 
 private:
   TJsonObject(size_t members, size_t nameBytes)
@@ -356,16 +449,46 @@ private:
   }
 };
 
-void TakeChildren(TJsonNode* node, std::vector<TJsonNode*>& work) noexcept {
+TNodeArena* ContainerArena(const TJsonNode* node) noexcept {
+  switch (Kind(node)) {
+    case jkArray: return static_cast<const TJsonArray*>(node)->FArena;
+    case jkObject: return static_cast<const TJsonObject*>(node)->FArena;
+    default: return nullptr;
+  }
+}
+
+void TakeChildren(TJsonNode* node, std::vector<TFreeWork>& work) noexcept {
+  const TNodeArena* arena = ContainerArena(node);
   if (node->FKind == jkArray) {
     auto& items = static_cast<TJsonArray*>(node)->FItems;
-    for (size_t i = 0; i < items.Size(); ++i) Push(work, items[i]);
+    size_t count = items.Size();
     items.Shrink(0);
+    for (size_t i = 0; i < count; ++i) Push(work, items.Data()[i], arena);
   } else if (node->FKind == jkObject) {
     auto& members = static_cast<TJsonObject*>(node)->FMembers;
-    for (size_t i = 0; i < members.Size(); ++i) Push(work, members[i].Value);
+    size_t count = members.Size();
     members.Shrink(0);
+    for (size_t i = 0; i < count; ++i) Push(work, members.Data()[i].Value, arena);
   }
+}
+
+// A node that a container of that arena (none: a heap container) hands back
+// to the caller: an arena container becomes a top of its arena, an arena
+// scalar is replaced by a heap copy (made before anything changes).
+TJsonNode* Detached(TJsonNode* node, const TNodeArena* owner) {
+  if (!node->FFromArena) return node;
+  if (TNodeArena* arena = ContainerArena(node)) {
+    if (arena == owner) ++arena->FTops;
+    return node;
+  }
+  return CloneNode(node);
+}
+
+// A node handed to a container of that arena (none: a heap container): an
+// arena container of the same arena is a top no more.
+void Attached(TJsonNode* node, const TNodeArena* owner) noexcept {
+  TNodeArena* arena = ContainerArena(node);
+  if (node->FFromArena && arena && arena == owner) --arena->FTops;
 }
 
 TJsonArray* AsArray(TJsonNode* node) {
@@ -411,6 +534,12 @@ bool ReadDecimal(std::string_view text, bool& negative, uint64_t& magnitude) {
 
 TFloatNodeFactory FloatFactory = nullptr;
 
+// Frees a node that holds no children: its memory unless an arena owns it.
+void Discard(TJsonNode* node) noexcept {
+  if (node->FFromArena) node->~TJsonNode();
+  else delete node;
+}
+
 } // namespace
 
 // --- The layer's float node ---
@@ -441,25 +570,69 @@ TJsonFloatNode* TJsonFloatNode::CloneWithText() const { return new TJsonFloatNod
 
 void RegisterFloatNodeClass(TFloatNodeFactory factory) { FloatFactory = factory; }
 
-TJsonFloatNode* MakeFloatNode(double value) {
-  TJsonFloatNode* node = FloatFactory ? FloatFactory(value) : new TJsonFloatNode(value);
-  node->AdoptPendingText();
+TJsonFloatNode* MakeFloatNode(double value, TNodeArena* arena, std::string_view pendingText) {
+  TJsonFloatNode* node = nullptr;
+  if (FloatFactory) {
+    node = FloatFactory(value, arena, pendingText.size());
+    node->FFromArena = arena != nullptr;
+  } else {
+    node = new TJsonFloatNode(value);
+  }
+  node->AdoptPendingText(pendingText);
   return node;
 }
 
 // --- Making and freeing ---
 
-TJsonNode* NewNull() { return new TJsonNull(); }
-TJsonNode* NewBoolean(bool value) { return new TJsonBoolean(value); }
-TJsonNode* NewInteger(int32_t value) { return new TJsonInt32(value); }
-TJsonNode* NewInt64(int64_t value) { return new TJsonInt64(value); }
-TJsonNode* NewUInt64(uint64_t value) { return new TJsonUInt64(value); }
-TJsonNode* NewString(std::string_view text) { return TJsonString::Create(text); }
+TJsonNode* NewNull(TNodeArena* arena) { return Make<TJsonNull>(arena); }
+TJsonNode* NewBoolean(bool value, TNodeArena* arena) { return Make<TJsonBoolean>(arena, value); }
+TJsonNode* NewInteger(int32_t value, TNodeArena* arena) { return Make<TJsonInt32>(arena, value); }
+TJsonNode* NewInt64(int64_t value, TNodeArena* arena) { return Make<TJsonInt64>(arena, value); }
+TJsonNode* NewUInt64(uint64_t value, TNodeArena* arena) { return Make<TJsonUInt64>(arena, value); }
+TJsonNode* NewString(std::string_view text, TNodeArena* arena) { return TJsonString::Create(text, arena); }
 TJsonNode* NewFloat(double value) { return MakeFloatNode(value); }
 TJsonNode* NewArray() { return TJsonArray::Create(0); }
 TJsonNode* NewObject() { return TJsonObject::Create(0, 0); }
 
-void FreeNode(TJsonNode* node) { delete node; }
+void FreeNode(TJsonNode* node) { FreeTree(node, nullptr); }
+
+void FreePendingNode(TJsonNode* node, TNodeArena* arena) { FreeTree(node, arena); }
+
+TNodeArena::~TNodeArena() {
+  while (FChunks) {
+    TChunk* next = FChunks->Next;
+    ::operator delete(FChunks);
+    FChunks = next;
+  }
+}
+
+void* TNodeArena::Allocate(size_t bytes) {
+  // Nodes hold pointers and 64-bit numbers at most.
+  constexpr size_t kAlign = 8;
+  constexpr size_t kHeader = (sizeof(TChunk) + kAlign - 1) / kAlign * kAlign;
+  bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+  if (bytes > static_cast<size_t>(FEnd - FNext)) {
+    // Chunks grow to 1 MB; a node larger than a quarter of one gets its own.
+    if (FChunkSize < (1u << 20)) FChunkSize *= 2;
+    size_t size = bytes > FChunkSize / 4 ? bytes : FChunkSize;
+    if (size > std::numeric_limits<size_t>::max() - kHeader) throw std::bad_alloc();
+    auto* chunk = static_cast<TChunk*>(::operator new(kHeader + size));
+    char* start = reinterpret_cast<char*>(chunk) + kHeader;
+    if (size == bytes && FChunks) {
+      // Keep the open chunk's room: the big one goes behind it in the list.
+      chunk->Next = FChunks->Next;
+      FChunks->Next = chunk;
+      return start;
+    }
+    chunk->Next = FChunks;
+    FChunks = chunk;
+    FNext = start;
+    FEnd = start + size;
+  }
+  void* memory = FNext;
+  FNext += bytes;
+  return memory;
+}
 
 TJsonNode* CloneNode(const TJsonNode* node) {
   switch (Kind(node)) {
@@ -511,26 +684,27 @@ TJsonNode* CloneNode(const TJsonNode* node) {
   return nullptr;
 }
 
-TJsonNode* NewArrayOf(TJsonNode* const* items, size_t count) {
-  TJsonArray* array = TJsonArray::Create(count);
+TJsonNode* NewArrayOf(TJsonNode* const* items, size_t count, TNodeArena* arena) {
+  TJsonArray* array = TJsonArray::Create(count, arena);
   array->FItems.Assign(items, count);  // within the room: cannot throw
   return array;
 }
 
-TJsonNode* NewObjectOf(TJsonNode* const* values, const TJsonNameRef* names, const char* nameBytes, size_t count) {
+TJsonNode* NewObjectOf(TJsonNode* const* values, const TJsonNameRef* names, const char* nameBytes, size_t count,
+                       TNodeArena* arena) {
   size_t bytes = 0;
   for (size_t i = 0; i < count; ++i) bytes += std::min<size_t>(names[i].Length, JsonMaxNameLength);
-  TJsonObject* object = TJsonObject::Create(count, bytes);
+  TJsonObject* object = TJsonObject::Create(count, bytes, arena);
   bool unique = false;
   try {
     unique = object->Fill(values, names, nameBytes, count);
   } catch (...) {
     object->Release();  // the values stay the caller's
-    delete object;
+    Discard(object);
     throw;
   }
   if (!unique) {
-    delete object;
+    Discard(object);
     Fail("duplicate member");
   }
   return object;
@@ -670,6 +844,7 @@ void AddElement(TJsonNode* array, TJsonNode* node) {
   CheckChild(array, node);
   TJsonArray::CheckCount(a->FItems.Size() + 1);
   a->FItems.Append(&node, 1);
+  Attached(node, a->FArena);
 }
 
 namespace {
@@ -708,16 +883,25 @@ void InsertElement(TJsonNode* array, int32_t index, TJsonNode* node) {
   CheckIndex(index, a->FItems.Size() + 1);
   TJsonArray::CheckCount(a->FItems.Size() + 1);
   a->FItems.Insert(static_cast<size_t>(index), node);
+  Attached(node, a->FArena);
 }
 
-void DeleteElement(TJsonNode* array, int32_t index) { delete ExtractElement(array, index); }
+void DeleteElement(TJsonNode* array, int32_t index) {
+  TJsonArray* a = AsArray(array);
+  CheckIndex(index, a->FItems.Size());
+  TJsonNode* node = a->FItems[static_cast<size_t>(index)];
+  a->FItems.Erase(static_cast<size_t>(index));
+  FreeTree(node, a->FArena);
+}
 
 TJsonNode* ExtractElement(TJsonNode* array, int32_t index) {
   TJsonArray* a = AsArray(array);
   CheckIndex(index, a->FItems.Size());
   TJsonNode* node = a->FItems[static_cast<size_t>(index)];
+  TJsonNode* handed = Detached(node, a->FArena);
   a->FItems.Erase(static_cast<size_t>(index));
-  return node;
+  if (handed != node) Discard(node);
+  return handed;
 }
 
 void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node) {
@@ -726,6 +910,7 @@ void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node) {
   name = CutName(name);
   if (o->Find(name) >= 0) Fail("duplicate member");
   o->Append(name, node);  // the name may be a part of one of this object's names
+  Attached(node, o->FArena);
 }
 
 void AddMemberString(TJsonNode* object, std::string_view name, std::string_view text) {
@@ -743,18 +928,26 @@ void AddMemberBoolean(TJsonNode* object, std::string_view name, bool value) {
   AddNew(NewBoolean(value), [&](TJsonNode* node) { AddMember(object, name, node); });
 }
 
-void DeleteMember(TJsonNode* object, int32_t index) { delete ExtractMember(object, index); }
+void DeleteMember(TJsonNode* object, int32_t index) {
+  TJsonObject* o = AsObject(object);
+  CheckIndex(index, o->Count());
+  FreeTree(o->Remove(static_cast<size_t>(index)), o->FArena);
+}
 
 void DeleteMemberByName(TJsonNode* object, std::string_view name) {
   TJsonObject* o = AsObject(object);
   int32_t index = o->Find(CutName(name));
-  if (index >= 0) delete o->Remove(static_cast<size_t>(index));
+  if (index >= 0) FreeTree(o->Remove(static_cast<size_t>(index)), o->FArena);
 }
 
 TJsonNode* ExtractMember(TJsonNode* object, int32_t index) {
   TJsonObject* o = AsObject(object);
   CheckIndex(index, o->Count());
-  return o->Remove(static_cast<size_t>(index));
+  TJsonNode* node = o->FMembers[static_cast<size_t>(index)].Value;
+  TJsonNode* handed = Detached(node, o->FArena);
+  o->Remove(static_cast<size_t>(index));
+  if (handed != node) Discard(node);
+  return handed;
 }
 
 } // namespace quorvel

@@ -9,6 +9,14 @@
 // std::length_error when memory or a size runs out) and leaves the node, the
 // container and the ownership of its arguments as they were.
 //
+// The nodes of one parse come from the chunks of one TNodeArena and carry its
+// mark; they are freed together when the last of the parse's containers that
+// is not held by a container of the same parse is freed. Nodes made otherwise
+// (New*, CloneNode, edits) use the heap. The operations above hold for both:
+// an arena container handed back by Extract* is that container, an arena
+// scalar handed back is a heap copy of it (the original stays unused in the
+// arena until the arena goes).
+//
 // Texts are UTF-8 byte strings. Views returned by StringValue, MemberName and
 // FloatSourceText stay valid until the node (or its object) is changed.
 #pragma once
@@ -44,6 +52,29 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// Memory of one parse's nodes: chunks handed out in order, freed at once.
+// FTops counts the parse's containers that no container of the same parse
+// holds (the root, extracted containers); the arena goes when it drops to 0.
+class TNodeArena {
+public:
+  TNodeArena() = default;
+  TNodeArena(const TNodeArena&) = delete;
+  TNodeArena& operator=(const TNodeArena&) = delete;
+  ~TNodeArena();
+
+  void* Allocate(size_t bytes);  // aligned for any node; throws std::bad_alloc
+  size_t FTops = 0;
+
+private:
+  struct TChunk {
+    TChunk* Next;
+  };
+  TChunk* FChunks = nullptr;
+  char* FNext = nullptr;
+  char* FEnd = nullptr;
+  size_t FChunkSize = 64 * 1024;
+};
+
 class TJsonNode {
 public:
   TJsonNode(const TJsonNode&) = delete;
@@ -52,6 +83,7 @@ public:
 
   const TJsonNodeKind FKind;
   const TJsonNumberKind FNumberKind;
+  uint8_t FFromArena = 0;  // set by the maker: the node's memory belongs to an arena
 
 protected:
   explicit TJsonNode(TJsonNodeKind kind, TJsonNumberKind numberKind = nkNone) : FKind(kind), FNumberKind(numberKind) {}
@@ -128,7 +160,16 @@ private:
 // Placement tag for nodes that carry their items behind them.
 struct TNodeTail {
   size_t Bytes;
+  TNodeArena* Arena = nullptr;  // none: the heap
 };
+
+// The memory of a node with its tail, from the arena or the heap.
+inline void* AllocateNode(size_t size, const TNodeTail& tail) {
+  return tail.Arena ? tail.Arena->Allocate(size + tail.Bytes) : ::operator new(size + tail.Bytes);
+}
+inline void ReleaseNodeMemory(void* memory, const TNodeTail& tail) {
+  if (!tail.Arena) ::operator delete(memory);
+}
 
 // A node's UTF-8 text in its own allocation (see TTailArray).
 class TNodeText {
@@ -153,7 +194,8 @@ public:
   double Value() const { return FValue; }
 
   // The layer's virtual operations, in this order.
-  virtual void AdoptPendingText() {}  // runs right after every construction
+  // Runs right after every construction with the number text being read (empty when none).
+  virtual void AdoptPendingText(std::string_view) {}
   virtual void SetInt64Value(int64_t value) { FValue = static_cast<double>(value); }
   virtual void SetUInt64Value(uint64_t value) { FValue = static_cast<double>(value); }
   virtual void SetBoolValue(bool value) { FValue = value ? 1.0 : 0.0; }
@@ -172,19 +214,21 @@ protected:
   double FValue;
 };
 
-// Makes a float node of the registered class from a double (the class's
-// AdoptPendingText has run). Null restores the layer's own class.
-using TFloatNodeFactory = TJsonFloatNode* (*)(double value);
+// Makes a float node of the registered class from a double, in the arena when
+// one is given (the class's AdoptPendingText has then run with the text).
+// Null restores the layer's own class, whose nodes always use the heap.
+using TFloatNodeFactory = TJsonFloatNode* (*)(double value, TNodeArena* arena, size_t textCapacity);
 void RegisterFloatNodeClass(TFloatNodeFactory factory);
-TJsonFloatNode* MakeFloatNode(double value);
+TJsonFloatNode* MakeFloatNode(double value, TNodeArena* arena = nullptr, std::string_view pendingText = {});
 
-// --- Making nodes (the caller owns the result) ---
-TJsonNode* NewNull();
-TJsonNode* NewBoolean(bool value);
-TJsonNode* NewInteger(int32_t value);
-TJsonNode* NewInt64(int64_t value);    // 64-bit integer node
-TJsonNode* NewUInt64(uint64_t value);  // unsigned 64-bit integer node
-TJsonNode* NewString(std::string_view text);
+// --- Making nodes (the caller owns the result; the reader's tree builder
+// passes its arena, every other caller none) ---
+TJsonNode* NewNull(TNodeArena* arena = nullptr);
+TJsonNode* NewBoolean(bool value, TNodeArena* arena = nullptr);
+TJsonNode* NewInteger(int32_t value, TNodeArena* arena = nullptr);
+TJsonNode* NewInt64(int64_t value, TNodeArena* arena = nullptr);    // 64-bit integer node
+TJsonNode* NewUInt64(uint64_t value, TNodeArena* arena = nullptr);  // unsigned 64-bit integer node
+TJsonNode* NewString(std::string_view text, TNodeArena* arena = nullptr);
 TJsonNode* NewFloat(double value);     // registered float class, no source text
 TJsonNode* NewArray();
 TJsonNode* NewObject();
@@ -250,11 +294,17 @@ TJsonNode* ExtractMember(TJsonNode* object, int32_t index);
 // --- Bulk construction for the tree builder of the reader ---
 // On success the new container owns the given nodes; on a throw they stay the
 // caller's. NewObjectOf throws EJsonError when two (cut) names are equal.
+// With an arena the container comes from it, and the nodes must be nodes of
+// that arena that no container holds, or heap nodes.
 struct TJsonNameRef {
   uint32_t Offset;  // into the caller's name bytes
   uint32_t Length;
 };
-TJsonNode* NewArrayOf(TJsonNode* const* items, size_t count);
-TJsonNode* NewObjectOf(TJsonNode* const* values, const TJsonNameRef* names, const char* nameBytes, size_t count);
+TJsonNode* NewArrayOf(TJsonNode* const* items, size_t count, TNodeArena* arena = nullptr);
+TJsonNode* NewObjectOf(TJsonNode* const* values, const TJsonNameRef* names, const char* nameBytes, size_t count,
+                       TNodeArena* arena = nullptr);
+// Frees a node of the arena that no container holds and that is not counted
+// in its FTops (a tree builder's pending value); the arena itself stays.
+void FreePendingNode(TJsonNode* node, TNodeArena* arena);
 
 } // namespace quorvel

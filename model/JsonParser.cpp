@@ -8,14 +8,30 @@ namespace quorvel {
 
 TJsonParser::~TJsonParser() { Clear(); }
 
+// Frees a node of this parse (of its arena, or a heap scalar root).
+static void FreeOwn(TJsonNode* node, TNodeArena* arena) {
+  if (node && node->FFromArena) FreePendingNode(node, arena);
+  else FreeNode(node);
+}
+
 void TJsonParser::Clear() {
-  for (TJsonNode* node : FValues) FreeNode(node);
+  for (TJsonNode* node : FValues) FreeOwn(node, FArena);
   FValues.clear();
   FOpen.clear();
   FNames.clear();
   FNameBytes.clear();
-  FreeNode(FRoot);
+  FreeOwn(FRoot, FArena);
   FRoot = nullptr;
+  delete FArena;  // nothing of it was handed out
+  FArena = nullptr;
+}
+
+TJsonNode* TJsonParser::HandOut(TJsonNode* root) {
+  if (root && root->FFromArena) {
+    FArena->FTops = 1;
+    FArena = nullptr;
+  }
+  return root;
 }
 
 TJsonNode* TJsonParser::Parse(std::string_view text) {
@@ -23,44 +39,75 @@ TJsonNode* TJsonParser::Parse(std::string_view text) {
   bool ok = Read(text);
   TJsonNode* root = nullptr;
   if (ok && FOpen.empty()) std::swap(root, FRoot);
+  HandOut(root);
+  Clear();
+  return root;
+}
+
+void TJsonParser::BeginElements() {
+  Clear();
+  OpenContainer();
+}
+
+bool TJsonParser::ReadElement(std::string_view text) {
+  if (FOpen.size() == 1 && Read(text) && FOpen.size() == 1) return true;
+  Clear();
+  return false;
+}
+
+TJsonNode* TJsonParser::EndElements() {
+  TJsonNode* root = nullptr;
+  if (FOpen.size() == 1) {
+    try {
+      OnEndArray();
+      std::swap(root, FRoot);
+    } catch (...) {
+    }
+  }
+  HandOut(root);
   Clear();
   return root;
 }
 
 void TJsonParser::AddValue(TJsonNode* node) {
   if (FOpen.empty()) {
-    FreeNode(FRoot);  // the reader stops after one value; never more than one
+    FreeOwn(FRoot, FArena);  // the reader stops after one value; never more than one
     FRoot = node;
     return;
   }
   try {
     FValues.push_back(node);
   } catch (...) {
-    FreeNode(node);
+    FreeOwn(node, FArena);
     throw;
   }
 }
 
-void TJsonParser::OnFloat(double value) { AddValue(MakeFloatNode(value)); }
+void TJsonParser::OnFloat(double value) { AddValue(MakeFloatNode(value, ArenaNow())); }
 void TJsonParser::OnNumberText(std::string_view) {}
-void TJsonParser::OnInteger(int32_t value) { AddValue(NewInteger(value)); }
-void TJsonParser::OnInt64(int64_t value) { AddValue(NewInt64(value)); }
-void TJsonParser::OnUInt64(uint64_t value) { AddValue(NewUInt64(value)); }
-void TJsonParser::OnString(std::string_view value) { AddValue(NewString(value)); }
-void TJsonParser::OnBoolean(bool value) { AddValue(NewBoolean(value)); }
-void TJsonParser::OnNull() { AddValue(NewNull()); }
+void TJsonParser::OnInteger(int32_t value) { AddValue(NewInteger(value, ArenaNow())); }
+void TJsonParser::OnInt64(int64_t value) { AddValue(NewInt64(value, ArenaNow())); }
+void TJsonParser::OnUInt64(uint64_t value) { AddValue(NewUInt64(value, ArenaNow())); }
+void TJsonParser::OnString(std::string_view value) { AddValue(NewString(value, ArenaNow())); }
+void TJsonParser::OnBoolean(bool value) { AddValue(NewBoolean(value, ArenaNow())); }
+void TJsonParser::OnNull() { AddValue(NewNull(ArenaNow())); }
 
-void TJsonParser::OnBeginArray() { FOpen.push_back({FValues.size(), FNames.size(), FNameBytes.size()}); }
+void TJsonParser::OpenContainer() {
+  if (!FArena) FArena = new TNodeArena;
+  FOpen.push_back({FValues.size(), FNames.size(), FNameBytes.size()});
+}
+
+void TJsonParser::OnBeginArray() { OpenContainer(); }
 
 void TJsonParser::OnEndArray() {
   TOpen open = FOpen.back();
-  TJsonNode* array = NewArrayOf(FValues.data() + open.FirstValue, FValues.size() - open.FirstValue);
+  TJsonNode* array = NewArrayOf(FValues.data() + open.FirstValue, FValues.size() - open.FirstValue, FArena);
   FValues.resize(open.FirstValue);
   FOpen.pop_back();
   AddValue(array);
 }
 
-void TJsonParser::OnBeginObject() { OnBeginArray(); }
+void TJsonParser::OnBeginObject() { OpenContainer(); }
 
 void TJsonParser::OnMemberName(std::string_view name) {
   name = name.substr(0, std::min(name.size(), JsonMaxNameLength));
@@ -72,7 +119,7 @@ void TJsonParser::OnMemberName(std::string_view name) {
 void TJsonParser::OnEndObject() {
   TOpen open = FOpen.back();
   TJsonNode* object = NewObjectOf(FValues.data() + open.FirstValue, FNames.data() + open.FirstName,
-                                  FNameBytes.data(), FValues.size() - open.FirstValue);
+                                  FNameBytes.data(), FValues.size() - open.FirstValue, FArena);
   FValues.resize(open.FirstValue);
   FNames.resize(open.FirstName);
   FNameBytes.resize(open.FirstNameByte);

@@ -16,8 +16,17 @@ public:
   ~TJsonParser() override;
 
   // The root of the text (the caller owns it), or none on any failure; no
-  // node of a failed parse survives.
+  // node of a failed parse survives. A container root and all below it come
+  // from one arena of this parse.
   TJsonNode* Parse(std::string_view text);
+
+  // Values read one text at a time into one array (JSON Lines), all from one
+  // arena: BeginElements, ReadElement for each text (false: that text failed,
+  // and the parser then holds nothing), EndElements for the array (none when
+  // a text failed or memory ran out).
+  void BeginElements();
+  bool ReadElement(std::string_view text);
+  TJsonNode* EndElements();
 
 protected:
   void OnFloat(double value) override;
@@ -37,9 +46,15 @@ protected:
   // Hands a new node to the open container (or makes it the root); frees it
   // when that fails.
   void AddValue(TJsonNode* node);
+  // Where the next node comes from: the parse's arena inside a container, the
+  // heap for a scalar root (which then owns nothing else).
+  TNodeArena* ArenaNow() const { return FOpen.empty() ? nullptr : FArena; }
 
 private:
   void Clear();
+  void OpenContainer();
+  // The root becomes the arena's one top: the arena is the root's from now on.
+  TJsonNode* HandOut(TJsonNode* root);
 
   struct TOpen {
     size_t FirstValue;
@@ -51,6 +66,7 @@ private:
   std::vector<TJsonNameRef> FNames;
   std::string FNameBytes;
   TJsonNode* FRoot = nullptr;
+  TNodeArena* FArena = nullptr;  // the parse's chunks until the root takes them
 };
 
 } // namespace quorvel

@@ -6,36 +6,29 @@
 
 namespace quorvel {
 
-std::string PendingNumberText;
-
 namespace {
 
 // The registered float class: room for the pending text in the node itself.
-TJsonFloatNode* MakeSourceFloat(double value) { return TSourceFloatNumber::Create(value, PendingNumberText.size()); }
-
-// Empties PendingNumberText however the value callback ends.
-struct TPendingDone {
-  ~TPendingDone() { PendingNumberText.clear(); }
-};
+TJsonFloatNode* MakeSourceFloat(double value, TNodeArena* arena, size_t textCapacity) {
+  return TSourceFloatNumber::Create(value, textCapacity, arena);
+}
 
 } // namespace
 
 TSourceFloatNumber::TSourceFloatNumber(double value, size_t textCapacity)
     : TJsonFloatNode(value), FSourceText(reinterpret_cast<char*>(this) + sizeof(TSourceFloatNumber), textCapacity) {}
 
-TSourceFloatNumber* TSourceFloatNumber::Create(double value, size_t textCapacity) {
+TSourceFloatNumber* TSourceFloatNumber::Create(double value, size_t textCapacity, TNodeArena* arena) {
   if (textCapacity > 0x7FFFFFFF) throw EJsonError("text too long");
-  return new (TNodeTail{textCapacity}) TSourceFloatNumber(value, textCapacity);
+  return new (TNodeTail{textCapacity, arena}) TSourceFloatNumber(value, textCapacity);
 }
 
-void* TSourceFloatNumber::operator new(size_t size, TNodeTail tail) { return ::operator new(size + tail.Bytes); }
+void* TSourceFloatNumber::operator new(size_t size, TNodeTail tail) { return AllocateNode(size, tail); }
 void TSourceFloatNumber::operator delete(void* memory) { ::operator delete(memory); }
-void TSourceFloatNumber::operator delete(void* memory, TNodeTail) { ::operator delete(memory); }
+void TSourceFloatNumber::operator delete(void* memory, TNodeTail tail) { ReleaseNodeMemory(memory, tail); }
 
-void TSourceFloatNumber::AdoptPendingText() {
-  FSourceText.Assign(PendingNumberText);
-  PendingNumberText.clear();
-}
+// The one copy of a number's text: from the text being read into the node.
+void TSourceFloatNumber::AdoptPendingText(std::string_view text) { FSourceText.Assign(text); }
 
 void TSourceFloatNumber::SetInt64Value(int64_t value) {
   TJsonFloatNode::SetInt64Value(value);
@@ -91,25 +84,35 @@ TJsonFloatNode* TSourceFloatNumber::CloneWithText() const {
   return copy;
 }
 
+namespace {
+
+// Empties the pending text however the value callback ends.
+struct TPendingDone {
+  std::string_view& Text;
+  ~TPendingDone() { Text = {}; }
+};
+
+} // namespace
+
 void TSourceJSONParser::OnFloat(double value) {
-  TPendingDone done;
-  TJsonParser::OnFloat(value);
+  TPendingDone done{FPendingNumberText};
+  AddValue(MakeFloatNode(value, ArenaNow(), FPendingNumberText));
 }
 
-void TSourceJSONParser::OnNumberText(std::string_view text) { PendingNumberText.assign(text); }
+void TSourceJSONParser::OnNumberText(std::string_view text) { FPendingNumberText = text; }
 
 void TSourceJSONParser::OnInteger(int32_t value) {
-  TPendingDone done;
+  TPendingDone done{FPendingNumberText};
   TJsonParser::OnInteger(value);
 }
 
 void TSourceJSONParser::OnInt64(int64_t value) {
-  TPendingDone done;
+  TPendingDone done{FPendingNumberText};
   TJsonParser::OnInt64(value);
 }
 
 void TSourceJSONParser::OnUInt64(uint64_t value) {
-  TPendingDone done;
+  TPendingDone done{FPendingNumberText};
   TJsonParser::OnUInt64(value);
 }
 
@@ -121,12 +124,11 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data, unsigned ansiCodePag
   data = nullptr;
   TSourceJSONParser parser(ansiCodePage);
   data = parser.Parse(text);
-  PendingNumberText.clear();  // also when the parse failed at a number
   return data != nullptr;
 }
 
 void JsonModelInit() { RegisterFloatNodeClass(&MakeSourceFloat); }
 
-void JsonModelDone() { std::string().swap(PendingNumberText); }
+void JsonModelDone() {}
 
 } // namespace quorvel

@@ -11,22 +11,18 @@
 
 namespace quorvel {
 
-// The text of the number token being read, between the reader's number-text
-// callback and the end of its value callback; empty at every other time.
-// One per process: two parses must never run at the same time.
-extern std::string PendingNumberText;
-
 // A float node that keeps the number's text as written in the file (or as last
 // set from text). Only SetTextValue keeps a text; every other setter drops it.
 class TSourceFloatNumber final : public TJsonFloatNode {
 public:
-  // A node with room for a text of textCapacity bytes in its own allocation.
-  static TSourceFloatNumber* Create(double value, size_t textCapacity);
+  // A node with room for a text of textCapacity bytes in its own allocation,
+  // from the arena when one is given.
+  static TSourceFloatNumber* Create(double value, size_t textCapacity, TNodeArena* arena = nullptr);
   static void* operator new(size_t size, TNodeTail tail);
   static void operator delete(void* memory);
   static void operator delete(void* memory, TNodeTail tail);
 
-  void AdoptPendingText() override;
+  void AdoptPendingText(std::string_view text) override;
   void SetInt64Value(int64_t value) override;
   void SetUInt64Value(uint64_t value) override;
   void SetBoolValue(bool value) override;
@@ -46,9 +42,16 @@ private:
 };
 
 // The layer's tree reader with the number-text hand-over to TSourceFloatNumber.
+// The text being handed over belongs to the parser: parses on several threads
+// at once never see each other's numbers.
 class TSourceJSONParser final : public TJsonParser {
 public:
   using TJsonParser::TJsonParser;
+
+  // The text of the number token being read, between the number-text callback
+  // and the end of its value callback (a view into the text being read);
+  // empty at every other time.
+  std::string_view PendingNumberText() const { return FPendingNumberText; }
 
 protected:
   void OnFloat(double value) override;
@@ -56,6 +59,9 @@ protected:
   void OnInteger(int32_t value) override;
   void OnInt64(int64_t value) override;
   void OnUInt64(uint64_t value) override;
+
+private:
+  std::string_view FPendingNumberText;
 };
 
 // Reads one JSON value from UTF-8 text. On success data is the root (the
@@ -66,6 +72,6 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data);
 bool ParseJsonText(std::string_view text, TJsonNode*& data, unsigned ansiCodePage);
 
 void JsonModelInit();  // once at library load, before any parse
-void JsonModelDone();  // once at unload
+void JsonModelDone();  // once at unload (nothing of a parse outlives it)
 
 } // namespace quorvel

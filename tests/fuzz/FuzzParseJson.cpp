@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (unsigned codePage : {1252u, 65001u}) {
     TJsonNode* root = nullptr;
     bool ok = ParseJsonText(text, root, codePage);
-    Check(ok == (root != nullptr) && PendingNumberText.empty());
+    Check(ok == (root != nullptr));
     if (!ok) continue;
     std::string compact = JsonText(root);
     Check(ReadBack(compact, codePage) == compact);

@@ -48,7 +48,6 @@ std::string Parse(std::string_view text, unsigned codePage = 1252) {
   EXPECT_EQ(ok, root != nullptr);
   std::string description = ok ? Describe(root) : "FAIL";
   FreeNode(root);
-  EXPECT_TRUE(PendingNumberText.empty());
   return description;
 }
 
@@ -247,7 +246,6 @@ TEST(JsonReader, FailedNumberLeavesNoPendingText) {
   std::string longNumber = "[" + std::string(300, '1') + ".5]";
   EXPECT_FALSE(ParseJsonText(longNumber, root, 1252));
   EXPECT_EQ(root, nullptr);
-  EXPECT_TRUE(PendingNumberText.empty());
   TJsonNode* fresh = NewFloat(42);
   EXPECT_EQ(FloatSourceText(fresh), "");
   EXPECT_EQ(JsonText(fresh), "4.2000000000000000E+001");
