@@ -1,5 +1,6 @@
 #include "model/JsonWriters.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "model/JsonLoader.h"
@@ -52,8 +53,9 @@ void AppendScalar(std::u16string& out, const TJsonNode* node) {
 }
 
 // Both writers in one walk with an explicit stack, so that no document,
-// however deep, can overrun the thread's stack.
-void AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pretty) {
+// however deep, can overrun the thread's stack. The walk stops once out holds
+// more than limit characters; false then.
+bool AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pretty, size_t limit = SIZE_MAX) {
   struct TFrame {
     const TJsonNode* Node;
     int32_t Next;
@@ -79,7 +81,7 @@ void AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pret
   };
 
   open(root, level);
-  while (!stack.empty()) {
+  while (!stack.empty() && out.size() <= limit) {
     TFrame& frame = stack.back();
     if (frame.Next == frame.Count) {
       if (pretty) {
@@ -101,6 +103,7 @@ void AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pret
     }
     open(Item(parent, i), childLevel);  // may grow the stack: frame is not used after this
   }
+  return stack.empty() && out.size() <= limit;
 }
 
 void AppendUtf16Bytes(std::string& bytes, const std::u16string& text, bool bigEndian) {
@@ -154,6 +157,16 @@ std::u16string PrettyJsonAt(const TJsonNode* node, int level) {
 }
 
 std::u16string PrettyJson(const TJsonNode* node) { return PrettyJsonAt(node, 0); }
+
+std::u16string PrettyJsonPrefix(const TJsonNode* node, size_t maxChars, bool& complete) {
+  std::u16string out;
+  complete = AppendJson(out, node, 0, true, maxChars);
+  if (!complete) {
+    out.resize(maxChars);
+    out.shrink_to_fit();
+  }
+  return out;
+}
 
 std::u16string CompactJson(const TJsonNode* node) {
   std::u16string out;

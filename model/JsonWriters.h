@@ -25,6 +25,9 @@ std::u16string QuoteJsonString(std::string_view utf8);
 // the end. Iterative: any depth is safe.
 std::u16string PrettyJsonAt(const TJsonNode* node, int level);
 std::u16string PrettyJson(const TJsonNode* node);
+// PrettyJson when it has at most maxChars characters (complete set), else its
+// first maxChars characters (complete cleared), made without writing the rest.
+std::u16string PrettyJsonPrefix(const TJsonNode* node, size_t maxChars, bool& complete);
 
 // One line, no blank anywhere.
 std::u16string CompactJson(const TJsonNode* node);

@@ -68,18 +68,6 @@ void TJsonViewer::UpdateSortArrows() {}
 
 void TJsonViewer::SortByColumn(int32_t) {}
 
-// --- TextPage ---
-
-void TJsonViewer::ShowNodeText(TJsonNode*) { FTextDirty = false; }
-
-void TJsonViewer::RefreshTextTab() {}
-
-void TJsonViewer::HighlightVisibleText() {}
-
-void TJsonViewer::SelectCellTextInTextView() {}
-
-void TJsonViewer::SelectGridCellForTextSelection() {}
-
 // --- CellEdit ---
 
 void TJsonViewer::BeginCellEdit(int32_t, int32_t) {}
@@ -114,7 +102,12 @@ void TJsonViewer::ShowContextMenu(int32_t, int32_t) {}
 
 // Only the switches whose effects are already built.
 void TJsonViewer::HandleCommand(int32_t id) {
-  if (id == cmdDarkTheme) {
+  if (id == cmdCopy) CopyCell();
+  else if (id == cmdCopyRows) CopySelectedRows();
+  else if (id == cmdCopyColumn) CopyColumn();
+  else if (id == cmdCopyAsJson) CopyAsJson();
+  else if (id == cmdCopyJsonPath) CopyJsonPath();
+  else if (id == cmdDarkTheme) {
     FDarkTheme = !FDarkTheme;
     ApplyColors();
   } else if (id == cmdFilters) {

@@ -269,6 +269,12 @@ LRESULT CALLBACK TextViewWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 LRESULT CALLBACK FilterEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK CellEditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Copy commands (CopyCommands.cpp): the text as the clipboard's Unicode text.
+void CopyTextToClipboard(const std::u16string& text);
+
+// Text page (TextPage.cpp): colour and bold of the characters start .. start + len - 1.
+void SetRichEditCharFormat(HWND wnd, int32_t start, int32_t len, COLORREF color, bool bold);
+
 // Layout helpers (Layout.cpp).
 int32_t GetWindowDpi(HWND window);
 int32_t ScaleByDpi(int32_t value, int32_t dpi);

@@ -1,0 +1,152 @@
+// The copy commands' routines: shown texts, the plain decimal test, the typed
+// values and forms of "Copy as JSON", and the JSONPath steps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/JsonNode.h"
+#include "model/uJsonModel.h"
+#include "viewer/CopyCommandsLogic.h"
+
+using namespace quorvel;
+
+namespace {
+
+class Doc {
+ public:
+  explicit Doc(const std::string& json) {
+    if (!ParseJsonText(json, root_)) root_ = nullptr;
+  }
+  ~Doc() { FreeNode(root_); }
+  Doc(const Doc&) = delete;
+  Doc& operator=(const Doc&) = delete;
+  TJsonNode* root() const { return root_; }
+
+ private:
+  TJsonNode* root_ = nullptr;
+};
+
+std::string Narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+TJsonCopySource Source(std::vector<std::u16string> headers, std::vector<std::vector<std::u16string>> rows) {
+  TJsonCopySource source;
+  source.headers = headers;
+  source.shown.assign(headers.size(), true);
+  for (size_t i = 0; i < headers.size(); ++i) source.order.push_back(static_cast<int32_t>(i));
+  source.rows = rows;
+  source.missing = u"<N/A>";
+  return source;
+}
+
+TEST(CopyCommandsLogicTest, ShownTextEndsAtNulAndAfter4095Characters) {
+  EXPECT_EQ(GridShownText(u"abc"), u"abc");
+  EXPECT_EQ(GridShownText(std::u16string_view(u"ab\0cd", 5)), u"ab");
+  std::u16string longText(5000, u'x');
+  EXPECT_EQ(GridShownText(longText).size(), 4095u);
+  EXPECT_EQ(GridShownText(u""), u"");
+}
+
+TEST(CopyCommandsLogicTest, PlainDecimalAllowsDigitsAndOneDot) {
+  struct Case {
+    const char16_t* text;
+    bool plain;
+  };
+  const Case cases[] = {{u"", true},       {u"7", true},     {u"007", true},  {u"5.", true},
+                        {u".5", true},     {u".", true},     {u"1.2.3", false}, {u"-1", false},
+                        {u"1e5", false},   {u" 1", false},   {u"+1", false},  {u"\uFF11", false},
+                        {u"\u0661", false}, {u"1,5", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsPlainDecimal(c.text), c.plain) << Narrow(c.text);
+}
+
+// Each cell text as the one element of an "Element" copy, compact.
+TEST(CopyCommandsLogicTest, TypedValuesOfCellTexts) {
+  struct Case {
+    const char16_t* cell;
+    const char* json;
+  };
+  const Case cases[] = {
+      {u"42", "[4.2000000000000000E+001]"},  {u"0.5", "[5.0000000000000000E-001]"},
+      {u"007", "[7.0000000000000000E+000]"}, {u".", "[0.0000000000000000E+000]"},
+      {u"5.", "[5.0000000000000000E+000]"},  {u"true", "[true]"},
+      {u"false", "[false]"},                  {u"True", "[\"True\"]"},
+      {u"null", "[\"null\"]"},                {u"-3", "[\"-3\"]"},
+      {u"1e5", "[\"1e5\"]"},                  {u"[Object]", "[\"[Object]\"]"},
+      {u"", "[\"\"]"},                        {u"a\"b\\", "[\"a\\\"b\\\\\"]"},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = JsonCopyText(Source({u"Element"}, {{c.cell}}), true);
+    EXPECT_EQ(Narrow(text), c.json) << Narrow(c.cell);
+  }
+}
+
+TEST(CopyCommandsLogicTest, FormsByColumnsAndFirstHeader) {
+  struct Case {
+    int32_t columns;
+    const char16_t* header;
+    TJsonCopyForm form;
+  };
+  const Case cases[] = {{1, u"Element", TJsonCopyForm::ElementArray},
+                        {2, u"Element", TJsonCopyForm::ObjectArray},
+                        {2, u"Attribute", TJsonCopyForm::AttributeObject},
+                        {1, u"Attribute", TJsonCopyForm::ObjectArray},
+                        {1, u"Value", TJsonCopyForm::CellCopy},
+                        {2, u"Value", TJsonCopyForm::ObjectArray},
+                        {1, u"element", TJsonCopyForm::ObjectArray},
+                        {3, u"id", TJsonCopyForm::ObjectArray}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseJsonCopyForm(c.columns, c.header), c.form) << c.columns << " " << Narrow(c.header);
+}
+
+TEST(CopyCommandsLogicTest, AttributeTableCopiesEveryValueAsString) {
+  std::u16string text =
+      JsonCopyText(Source({u"Attribute", u"Value"}, {{u"a", u"1"}, {u"b", u"true"}, {u"a", u"again"}}), true);
+  EXPECT_EQ(Narrow(text), R"({ "a" : "1", "b" : "true" })") << "a repeated name keeps its first value";
+}
+
+TEST(CopyCommandsLogicTest, ObjectRowsFollowDisplayOrderAndLeaveOutHiddenAndMissing) {
+  TJsonCopySource source = Source({u"id", u"name", u"x.y", u"hidden"},
+                                  {{u"1", u"one", u"<N/A>", u"h"}, {u"<N/A>", u"<N/A>", u"<N/A>", u"h"}});
+  source.order = {2, 1, 0, 3};
+  source.shown[3] = false;
+  EXPECT_EQ(Narrow(JsonCopyText(source, true)), R"([{ "name" : "one", "id" : 1.0000000000000000E+000 }, {}])");
+  // The indented writer, step 2.
+  EXPECT_EQ(Narrow(JsonCopyText(Source({u"a"}, {{u"x"}}), false)), "[\r\n  {\r\n    \"a\" : \"x\"\r\n  }\r\n]");
+}
+
+TEST(CopyCommandsLogicTest, RepeatedHeaderKeepsTheFirstColumn) {
+  EXPECT_EQ(Narrow(JsonCopyText(Source({u"a.b", u"a.b"}, {{u"1", u"2"}}), true)),
+            R"([{ "a.b" : 1.0000000000000000E+000 }])");
+}
+
+TEST(CopyCommandsLogicTest, PathStepsFromParentNodes) {
+  Doc doc(R"({"items": [10, 20, {"a.b[0]": 1, "\u00e9t\u00e9": 2}], "x": 1})");
+  ASSERT_NE(doc.root(), nullptr);
+  TJsonNode* items = Item(doc.root(), 0);
+  TJsonNode* object = Item(items, 2);
+  std::u16string step;
+  ASSERT_TRUE(JsonPathStep(doc.root(), items, step));
+  EXPECT_EQ(step, u".items");
+  ASSERT_TRUE(JsonPathStep(items, object, step));
+  EXPECT_EQ(step, u"[2]");
+  ASSERT_TRUE(JsonPathStep(object, Item(object, 0), step));
+  EXPECT_EQ(step, u".a.b[0]") << "names go in unquoted";
+  ASSERT_TRUE(JsonPathStep(object, Item(object, 1), step));
+  EXPECT_EQ(step, u".\u00e9t\u00e9");
+  EXPECT_FALSE(JsonPathStep(Item(items, 0), object, step)) << "a scalar parent ends the climb";
+  EXPECT_FALSE(JsonPathStep(items, Item(doc.root(), 1), step)) << "not a child";
+  EXPECT_FALSE(JsonPathStep(nullptr, items, step));
+}
+
+TEST(CopyCommandsLogicTest, Joins) {
+  EXPECT_EQ(JoinCells({u"a", u"", u"c"}, u';'), u"a;;c");
+  EXPECT_EQ(JoinLines({u"a", u"b"}), u"a\r\nb");
+  EXPECT_EQ(JoinLines({u""}), u"");
+  EXPECT_EQ(JoinLines({}), u"");
+}
+
+} // namespace

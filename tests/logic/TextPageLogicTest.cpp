@@ -1,0 +1,152 @@
+// The text page's routines: the page text and its cut, line breaks as the
+// text view counts them, the colouring scan and the grid/text matching.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/JsonNode.h"
+#include "model/JsonWriters.h"
+#include "model/uJsonModel.h"
+#include "viewer/TextPageLogic.h"
+
+using namespace quorvel;
+
+namespace {
+
+class Doc {
+ public:
+  explicit Doc(const std::string& json) {
+    if (!ParseJsonText(json, root_)) root_ = nullptr;
+  }
+  ~Doc() { FreeNode(root_); }
+  Doc(const Doc&) = delete;
+  Doc& operator=(const Doc&) = delete;
+  TJsonNode* root() const { return root_; }
+
+ private:
+  TJsonNode* root_ = nullptr;
+};
+
+std::string Narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// The runs as "kind:text" items joined by blanks: N name, S string, B boolean, L null.
+std::string Runs(std::u16string_view text) {
+  std::string out;
+  for (const TTextRun& run : ScanJsonColorRuns(text)) {
+    const char* kind = run.kind == TTextRunKind::Name     ? "N"
+                       : run.kind == TTextRunKind::String ? "S"
+                       : run.kind == TTextRunKind::Boolean ? "B"
+                                                           : "L";
+    if (!out.empty()) out += ' ';
+    out += std::string(kind) + ":" + Narrow(text.substr(static_cast<size_t>(run.start), static_cast<size_t>(run.length)));
+  }
+  return out;
+}
+
+TEST(TextPageLogicTest, ColorScan) {
+  struct Case {
+    const char16_t* text;
+    const char* runs;
+  };
+  const Case cases[] = {
+      {uR"({"a": 1, "b": "x"})", R"(N:"a" N:"b" S:"x")"},
+      {uR"("ends\\", "next": 2)", R"(S:"ends\\" N:"next")"},
+      {uR"("say \"hi\"")", R"(S:"say \"hi\"")"},
+      {u"\"name\" \t\r :", R"(N:"name")"},
+      {uR"("v", "w")", R"(S:"v" S:"w")"},
+      {uR"(["true", "null", true, false, null])", R"(S:"true" S:"null" B:true B:false L:null)"},
+      {u"nullx truefalse", "L:null B:true B:false"},
+      {u"True NULL False", ""},
+      {uR"("open \" to the end)", R"(S:"open \" to the end)"},
+      {uR"("\)", R"(S:"\)"},
+      {u"42", ""},
+      {u"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Runs(c.text), c.runs) << Narrow(c.text);
+}
+
+TEST(TextPageLogicTest, LineBreaksCountOnce) {
+  EXPECT_EQ(NormalizeLineBreaks(u"a\r\nb\r\n"), u"a\rb\r");
+  EXPECT_EQ(NormalizeLineBreaks(u"a\rb\nc\n\r\r\n"), u"a\rb\nc\n\r\r") << "lone CR and LF stay";
+  EXPECT_EQ(NormalizeLineBreaks(u"\r\n\r\n"), u"\r\r");
+  EXPECT_EQ(NormalizeLineBreaks(u""), u"");
+}
+
+TEST(TextPageLogicTest, FoundRangeInTextViewPositions) {
+  struct Case {
+    const char16_t* page;
+    const char16_t* search;
+    bool found;
+    int32_t start, length;
+  };
+  const Case cases[] = {
+      {u"[\r\n  142,\r\n  42\r\n]", u"42", true, 5, 2},                // the first 42, inside 142
+      {u"[\r\n  1,\r\n  42\r\n]", u"42", true, 9, 2},                   // after two line breaks
+      {u"{\r\n  \"a\": 1\r\n}", u"{\r\n  \"a\": 1\r\n}", true, 0, 12}, // line breaks inside count once
+      {u"a\rb42", u"42", true, 3, 2},                                   // CR alone is one character
+      {u"abc", u"x", false, 0, 0},
+      {u"abc", u"", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t start = -1, length = -1;
+    ASSERT_EQ(FindTextViewRange(c.page, c.search, start, length), c.found) << Narrow(c.page);
+    if (!c.found) continue;
+    EXPECT_EQ(start, c.start) << Narrow(c.page);
+    EXPECT_EQ(length, c.length) << Narrow(c.page);
+  }
+}
+
+TEST(TextPageLogicTest, RangeTextAndPositionsAgreeAfterManyLines) {
+  std::u16string page;
+  for (int i = 0; i < 3000; ++i) page += u"  \"k" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\": 1,\r\n";
+  page += u"  \"last\": \"needle\"\r\n";
+  int32_t start = 0, length = 0;
+  ASSERT_TRUE(FindTextViewRange(page, u"needle", start, length));
+  EXPECT_EQ(start, 3000 * 11 + 11) << "ten characters and one line break per line";
+  EXPECT_EQ(TextViewRangeText(page, start, start + length), u"needle");
+  EXPECT_EQ(TextViewRangeText(page, 0, 12), u"  \"ka\": 1,\r ");
+  EXPECT_EQ(TextViewRangeText(page, start, start + 1000), u"needle\"\r");
+  EXPECT_EQ(TextViewRangeText(page, 1 << 30, (1 << 30) + 2), u"");
+  EXPECT_EQ(TextViewRangeText(page, 5, 5), u"");
+}
+
+TEST(TextPageLogicTest, CellMatching) {
+  struct Case {
+    const char16_t* cell;
+    const char16_t* selected;
+    bool match;
+  };
+  const Case cases[] = {{u"hello world", u"lo w", true}, {u"42", u"\"a\": 42,\r  \"b\"", true},
+                        {u"42", u"4", true},             {u"", u"x", false},
+                        {u"x", u"", false},              {u"abc", u"abd", false},
+                        {u"ABC", u"abc", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CellMatchesSelection(c.cell, c.selected), c.match) << Narrow(c.cell) << " / " << Narrow(c.selected);
+}
+
+TEST(TextPageLogicTest, LargeTextIsCutAfterAWholeLineAndMarked) {
+  Doc doc(R"([1, 2, 3, 4, 5, 6, 7, 8, 9, 10])");
+  ASSERT_NE(doc.root(), nullptr);
+  std::u16string full = PrettyJson(doc.root());
+  EXPECT_EQ(TextPageText(doc.root(), full.size()), full) << "a text that fits is whole";
+  std::u16string cut = TextPageText(doc.root(), 22);  // "[\r\n  1,\r\n  2,\r\n  3,\r\n  " cut after "3,"
+  EXPECT_EQ(cut, u"[\r\n  1,\r\n  2,\r\n  3,\r\n" + std::u16string(kTextCutMark));
+  EXPECT_TRUE(ScanJsonColorRuns(kTextCutMark).empty()) << "the mark is never coloured";
+
+  Doc big("[\"" + std::string(100, 'x') + "\"]");
+  bool complete = true;
+  std::u16string prefix = PrettyJsonPrefix(big.root(), 10, complete);
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(prefix, u"[\r\n  \"xxxx");
+  std::u16string line = TextPageText(Item(big.root(), 0), 10);
+  EXPECT_EQ(line, u"\"xxxxxxxxx\r\n" + std::u16string(kTextCutMark)) << "no line break: cut at the limit";
+  PrettyJsonPrefix(big.root(), 1000, complete);
+  EXPECT_TRUE(complete);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// The copy commands' deciding routines, free of windows: cell texts as the
+// grid shows them, the delimited texts, the typed JSON of "Copy as JSON" and
+// the steps of a JSONPath.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer/UnicodeRows.h"
+
+namespace quorvel {
+
+class TJsonNode;
+
+// A cell's text as the grid shows and reads it back: up to its first U+0000,
+// at most 4095 characters.
+std::u16string_view GridShownText(std::u16string_view cell);
+
+// A view row's cell as the grid shows it (viewRows: view row to data row);
+// empty outside the table.
+inline std::u16string_view ViewCellText(const TUnicodeRows& cells, const std::vector<int32_t>& viewRows, int32_t row,
+                                        int32_t col) {
+  if (row < 0 || col < 0 || static_cast<size_t>(row) >= viewRows.size()) return {};
+  int32_t dataRow = viewRows[static_cast<size_t>(row)];
+  if (dataRow < 0 || static_cast<size_t>(dataRow) >= cells.size()) return {};
+  TUnicodeRow texts = cells[static_cast<size_t>(dataRow)];
+  if (static_cast<size_t>(col) >= texts.size()) return {};
+  return GridShownText(texts[static_cast<size_t>(col)]);
+}
+
+// Digits 0 to 9 and at most one dot; the empty text passes. (No character
+// outside ASCII becomes a digit or a dot in an ANSI code page.)
+bool IsPlainDecimal(std::u16string_view s);
+
+// The cell text as a typed value: "true"/"false" a Boolean, a plain decimal
+// that reads as a number a float (written in the layer's float form), anything
+// else a string. A name the object already holds is left alone.
+void AddTypedElement(TJsonNode* array, std::u16string_view text);
+void AddTypedMember(TJsonNode* object, std::u16string_view name, std::u16string_view text);
+
+// Cells of one row joined by the delimiter; rows (or a column's cells) joined
+// by CR LF, nothing after the last.
+std::u16string JoinCells(const std::vector<std::u16string>& cells, char16_t delimiter);
+std::u16string JoinLines(const std::vector<std::u16string>& lines);
+
+enum class TJsonCopyForm : uint8_t { ElementArray, AttributeObject, CellCopy, ObjectArray };
+
+// The form by the column count and the header text of column 0.
+TJsonCopyForm ChooseJsonCopyForm(int32_t columns, std::u16string_view header0);
+
+// What "Copy as JSON" reads from the grid: every column's header and whether
+// it shows (width other than 0), the display order (column indexes left to
+// right), and the selected rows' texts by column index.
+struct TJsonCopySource {
+  std::vector<std::u16string> headers;
+  std::vector<bool> shown;
+  std::vector<int32_t> order;
+  std::vector<std::vector<std::u16string>> rows;
+  std::u16string missing;
+};
+
+// The clipboard text of "Copy as JSON" in forms other than CellCopy: the
+// layer's compact writer or its indented one, as UTF-16.
+std::u16string JsonCopyText(const TJsonCopySource& source, bool compact);
+
+// One JSONPath step for the child node below its parent node: "[i]" in an
+// array, "." and the member name in an object. False (the climb ends) when the
+// parent is no container or does not hold the child.
+bool JsonPathStep(const TJsonNode* parent, const TJsonNode* child, std::u16string& step);
+
+} // namespace quorvel

@@ -1,0 +1,210 @@
+// The text page: filling the text view lazily with the shown node's indented
+// JSON, colouring the lines on screen, and carrying the selection between the
+// grid and the text.
+#include <richedit.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/IniSettings.h"
+#include "model/JsonWriters.h"
+#include "viewer/CopyCommandsLogic.h"
+#include "viewer/TextPageLogic.h"
+#include "viewer/uViewer.h"
+
+namespace quorvel {
+
+namespace {
+
+// At most this many lines below the first visible one are coloured.
+constexpr int32_t kMaxColoredLines = 1000;
+
+struct TStreamSource {
+  const char16_t* next;
+  size_t left;  // characters
+};
+
+DWORD CALLBACK StreamText(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written) {
+  auto* source = reinterpret_cast<TStreamSource*>(cookie);
+  size_t count = std::min(source->left, static_cast<size_t>(size) / sizeof(char16_t));
+  std::memcpy(buffer, source->next, count * sizeof(char16_t));
+  source->next += count;
+  source->left -= count;
+  *written = static_cast<LONG>(count * sizeof(char16_t));
+  return 0;
+}
+
+// The text view's window text, at most its first kTextSyncCharLimit characters.
+std::u16string PageText(HWND textView) {
+  std::vector<wchar_t> buffer(static_cast<size_t>(kTextSyncCharLimit) + 1);
+  auto count = static_cast<size_t>(SendMessageW(textView, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data())));
+  count = std::min(count, static_cast<size_t>(kTextSyncCharLimit));
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), count);
+}
+
+int32_t FirstSelectedRow(HWND grid) {
+  return static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+int32_t ColumnCount(HWND grid) {
+  auto header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
+  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+// Holds a colouring pass's effects on the control together: the user's
+// selection and scroll position come back and the control repaints once,
+// however the pass ends.
+class TColoringPass {
+ public:
+  TColoringPass(HWND textView, bool& running) : view_(textView), running_(running) {
+    running_ = true;
+    SendMessageW(view_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection_));
+    SendMessageW(view_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll_));
+    SendMessageW(view_, WM_SETREDRAW, FALSE, 0);
+  }
+  ~TColoringPass() {
+    SendMessageW(view_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection_));
+    SendMessageW(view_, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll_));
+    SendMessageW(view_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(view_, nullptr, FALSE);
+    running_ = false;
+  }
+  TColoringPass(const TColoringPass&) = delete;
+  TColoringPass& operator=(const TColoringPass&) = delete;
+
+ private:
+  HWND view_;
+  bool& running_;
+  CHARRANGE selection_ = {};
+  POINT scroll_ = {};
+};
+
+} // namespace
+
+void SetRichEditCharFormat(HWND wnd, int32_t start, int32_t len, COLORREF color, bool bold) {
+  CHARRANGE range = {start, start + len};
+  SendMessageW(wnd, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  CHARFORMAT2W format = {};
+  format.cbSize = sizeof(format);
+  format.dwMask = CFM_COLOR | CFM_BOLD;
+  format.crTextColor = color;
+  format.dwEffects = bold ? CFE_BOLD : 0;
+  SendMessageW(wnd, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+}
+
+void TJsonViewer::ShowNodeText(TJsonNode* node) {
+  if (!node) return;
+  std::u16string text = TextPageText(node);
+
+  CHARFORMAT2W format = {};
+  format.cbSize = sizeof(format);
+  format.dwMask = CFM_COLOR | CFM_BOLD;
+  format.crTextColor = FJsonTextColor;
+  SendMessageW(FTextView, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  // Read-only: an undo record of the whole text would only cost time and memory.
+  SendMessageW(FTextView, EM_SETUNDOLIMIT, 0, 0);
+  SendMessageW(FTextView, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(std::max<size_t>(text.size() + 1, 32767)));
+  TStreamSource source = {text.c_str(), text.size()};
+  EDITSTREAM stream = {};
+  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+  stream.pfnCallback = StreamText;
+  SendMessageW(FTextView, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+
+  FTextDirty = false;
+  HighlightVisibleText();
+}
+
+void TJsonViewer::RefreshTextTab() {
+  if (SendMessageW(FTabs, TCM_GETCURSEL, 0, 0) != 1) return;
+  if (FTextDirty) ShowNodeText(FCurrentNode);
+  else HighlightVisibleText();
+}
+
+void TJsonViewer::HighlightVisibleText() {
+  if (FHighlighting || !FTextView || !IsWindowVisible(FTextView)) return;
+  auto first = static_cast<int32_t>(SendMessageW(FTextView, EM_GETFIRSTVISIBLELINE, 0, 0));
+  auto start = static_cast<int32_t>(SendMessageW(FTextView, EM_LINEINDEX, static_cast<WPARAM>(first), 0));
+  if (start < 0) return;
+  // The last line whose top lies above the client area's bottom edge is the
+  // one at the edge's last pixel row (or the text's last line).
+  RECT client = {};
+  GetClientRect(FTextView, &client);
+  POINTL edge = {0, std::max<LONG>(client.bottom - 1, 0)};
+  auto atEdge = static_cast<int32_t>(SendMessageW(FTextView, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&edge)));
+  auto last = static_cast<int32_t>(SendMessageW(FTextView, EM_EXLINEFROMCHAR, 0, std::max(atEdge, start)));
+  last = std::clamp(last, first, first + kMaxColoredLines);
+  auto lastStart = static_cast<int32_t>(SendMessageW(FTextView, EM_LINEINDEX, static_cast<WPARAM>(last), 0));
+  if (lastStart < 0) return;
+  int32_t end = lastStart + static_cast<int32_t>(SendMessageW(FTextView, EM_LINELENGTH, static_cast<WPARAM>(lastStart), 0));
+  if (end <= start) return;
+
+  std::vector<wchar_t> buffer(static_cast<size_t>(end - start) + 1);
+  TEXTRANGEW range = {{start, end}, buffer.data()};
+  auto count = static_cast<size_t>(SendMessageW(FTextView, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range)));
+  std::u16string text =
+      NormalizeLineBreaks(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()), std::min(count, buffer.size() - 1)));
+  bool bold = ReadIniInteger(u"font-use-bold", 0) != 0;
+
+  TColoringPass pass(FTextView, FHighlighting);
+  SetRichEditCharFormat(FTextView, start, static_cast<int32_t>(text.size()), FJsonTextColor, false);
+  for (const TTextRun& run : ScanJsonColorRuns(text)) {
+    COLORREF color = FJsonTextColor;
+    bool runBold = false;
+    switch (run.kind) {
+      case TTextRunKind::Name: color = FJsonKeyColor; runBold = bold; break;
+      case TTextRunKind::String: color = FJsonStringColor; break;
+      case TTextRunKind::Boolean: color = FJsonBooleanColor; break;
+      case TTextRunKind::Null: color = FJsonNullColor; runBold = bold; break;
+    }
+    SetRichEditCharFormat(FTextView, start + run.start, run.length, color, runBold);
+  }
+}
+
+void TJsonViewer::SelectCellTextInTextView() {
+  int32_t row = FirstSelectedRow(FGrid);
+  if (row < 0 || static_cast<size_t>(row) >= FViewRowNodes.size()) return;
+  std::u16string search(ViewCellText(FCells, FViewRows, row, FCurCol));
+  if (search.empty() || search == u"[Object]" || search == u"[Array]") {
+    // A row's text longer than the part of the page searched is never found.
+    bool complete = true;
+    search = PrettyJsonPrefix(FViewRowNodes[static_cast<size_t>(row)], kTextSyncCharLimit + 1, complete);
+    if (!complete) return;
+  }
+  int32_t start = 0, length = 0;
+  if (!FindTextViewRange(PageText(FTextView), search, start, length)) return;
+  CHARRANGE range = {start, start + length};
+  SendMessageW(FTextView, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  SendMessageW(FTextView, EM_SCROLLCARET, 0, 0);
+}
+
+void TJsonViewer::SelectGridCellForTextSelection() {
+  CHARRANGE selection = {};
+  SendMessageW(FTextView, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+  if (selection.cpMax <= selection.cpMin) return;
+  std::u16string selected = TextViewRangeText(PageText(FTextView), selection.cpMin, selection.cpMax);
+  if (selected.empty()) return;
+  int32_t columns = ColumnCount(FGrid);
+  auto rows = static_cast<int32_t>(FViewRows.size());
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t col = 0; col < columns; ++col) {
+      if (!CellMatchesSelection(ViewCellText(FCells, FViewRows, row, col), selected)) continue;
+      LVITEMW state = {};
+      state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      // Only the selected rows are walked: clearing all rows at once is slow on large tables.
+      for (int32_t other = FirstSelectedRow(FGrid); other >= 0;
+           other = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETNEXTITEM, static_cast<WPARAM>(other), LVNI_SELECTED)))
+        SendMessageW(FGrid, LVM_SETITEMSTATE, static_cast<WPARAM>(other), reinterpret_cast<LPARAM>(&state));
+      auto focused = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+      if (focused >= 0) SendMessageW(FGrid, LVM_SETITEMSTATE, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&state));
+      state.state = LVIS_SELECTED | LVIS_FOCUSED;
+      SendMessageW(FGrid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+      SendMessageW(FGrid, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+      SetCurrentCell(row, col, false);
+      return;
+    }
+  }
+}
+
+} // namespace quorvel

@@ -1,0 +1,64 @@
+// The text page's deciding routines, free of windows: the page text of a
+// node (with its cut for very large nodes), line-break counting, the colouring
+// scan, and the matching between grid cells and text positions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+class TJsonNode;
+
+// The most characters the page shows of one node's text. A rich edit holds
+// every character in a few hundred bytes under some hosts, and fills at a
+// few microseconds per character: past this the host would stall for seconds
+// and a 32-bit host could run out of address space.
+constexpr size_t kTextPageCharLimit = 256 * 1024;
+
+// Only so many characters of the text view's text take part in the grid and
+// text synchronisation.
+constexpr int32_t kTextSyncCharLimit = 65535;
+
+// The line that follows a cut text.
+extern const char16_t kTextCutMark[];
+
+// PrettyJson of the node when it has at most limit characters. A longer text
+// is cut after its last whole line within limit (within limit itself when it
+// has no line break there) and followed by CR LF and kTextCutMark.
+std::u16string TextPageText(const TJsonNode* node, size_t limit = kTextPageCharLimit);
+
+// Every CR LF pair reduced to a single CR; a CR or LF outside such a pair stays.
+std::u16string NormalizeLineBreaks(std::u16string_view s);
+
+enum class TTextRunKind : uint8_t { Name, String, Boolean, Null };
+
+struct TTextRun {
+  int32_t start;  // index into the scanned text
+  int32_t length;
+  TTextRunKind kind;
+  bool operator==(const TTextRun&) const = default;
+};
+
+// The coloured runs of a piece of indented JSON, in text order: strings with
+// their quotes (a member name when a colon follows after characters up to
+// U+0020), and the literals true, false and null wherever they stand outside
+// a string. A string without its closing quote runs to the end of the text.
+std::vector<TTextRun> ScanJsonColorRuns(std::u16string_view text);
+
+// The first occurrence of search in page (a window text with CR LF line
+// breaks), as text-view positions, in which a CR LF pair is one character.
+// False when search is empty or not found.
+bool FindTextViewRange(std::u16string_view page, std::u16string_view search, int32_t& start, int32_t& length);
+
+// The text that the text-view positions start..end cover in page (a window
+// text with CR LF line breaks); empty when nothing of it lies in page.
+std::u16string TextViewRangeText(std::u16string_view page, int32_t start, int32_t end);
+
+// A grid cell matches a text selection when its text is not empty and either
+// holds the selected text or lies inside it. An empty selection matches nothing.
+bool CellMatchesSelection(std::u16string_view cell, std::u16string_view selected);
+
+} // namespace quorvel
