@@ -7,26 +7,14 @@
 
 #include "model/JsonNode.h"
 #include "model/JsonWriters.h"
-#include "model/uJsonModel.h"
+#include "tests/logic/TestDocument.h"
 #include "viewer/TextPageLogic.h"
 
 using namespace quorvel;
 
 namespace {
 
-class Doc {
- public:
-  explicit Doc(const std::string& json) {
-    if (!ParseJsonText(json, root_)) root_ = nullptr;
-  }
-  ~Doc() { FreeNode(root_); }
-  Doc(const Doc&) = delete;
-  Doc& operator=(const Doc&) = delete;
-  TJsonNode* root() const { return root_; }
-
- private:
-  TJsonNode* root_ = nullptr;
-};
+using Doc = testing_support::TTestDocument;
 
 std::string Narrow(std::u16string_view text) {
   std::string out;

@@ -1,0 +1,252 @@
+// The copy commands as the context menu's command ids start them: what lands
+// on the clipboard for cells, rows, columns, JSON and JSONPath.
+#include "tests/viewer/TableReader.h"
+#include "tests/viewer/ViewerHarness.h"
+
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer/ViewerIds.h"
+
+using namespace viewer_test;
+using namespace quorvel::ids;
+
+namespace {
+
+std::wstring Clipboard() {
+  std::wstring text = L"<no text>";
+  if (!OpenClipboard(nullptr)) return L"<not opened>";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void SetClipboard(const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 2 * (text.size() + 1));
+  memcpy(GlobalLock(block), text.c_str(), 2 * (text.size() + 1));
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+void SelectRows(HWND grid, const std::vector<int>& rows) {
+  LVITEMW state = {};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  state.state = LVIS_SELECTED;
+  for (int row : rows) SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+}
+
+// A click on a cell as the grid reports it: the cell becomes current.
+void ClickCell(const ViewerControls& c, int row, int col) {
+  NMITEMACTIVATE click = {};
+  click.hdr.hwndFrom = c.grid;
+  click.hdr.idFrom = kGridId;
+  click.hdr.code = static_cast<UINT>(NM_CLICK);
+  click.iItem = row;
+  click.iSubItem = col;
+  SendMessageW(c.viewer, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
+}
+
+// The context menu's command, as the menu sends it.
+std::wstring RunCommand(HWND viewer, int command) {
+  SetClipboard(L"<before>");
+  SendMessageW(viewer, WM_COMMAND, static_cast<WPARAM>(command), 0);
+  return Clipboard();
+}
+
+class CopyCommandsTest : public ViewerTest {
+ protected:
+  // The viewer with the root's table shown.
+  HWND OpenJson(const std::string& json) {
+    HWND viewer = host.Open(host.WriteFile("doc.json", json));
+    if (viewer) {
+      HWND tree = FindChild(viewer, kTreeId);
+      TreeSelect(tree, TreeRoot(tree));
+    }
+    return viewer;
+  }
+  void TearDown() override { SetModifiers(false, false, false); }
+};
+
+const char kTable[] = R"([{"id": 1, "name": "one", "tag": "p"},
+                          {"id": 2, "name": "two", "tag": "q"},
+                          {"id": 3, "name": "three", "tag": "r"}])";
+
+TEST_F(CopyCommandsTest, CopyTakesTheFirstSelectedRowInTheCurrentColumn) {
+  HWND viewer = OpenJson(kTable);
+  ASSERT_NE(viewer, nullptr);
+  ViewerControls c(viewer);
+  struct Case {
+    std::vector<int> selected;
+    int col;
+    const wchar_t* text;
+  };
+  const Case cases[] = {{{}, 1, L"one"}, {{2}, 0, L"3"}, {{1, 2}, 2, L"q"}, {{2}, -1, L""}, {{2}, 7, L""}};
+  for (const Case& k : cases) {
+    ClickCell(c, 0, k.col);
+    SelectRows(c.grid, k.selected);
+    EXPECT_EQ(RunCommand(viewer, cmdCopy), k.text) << k.col;
+  }
+}
+
+TEST_F(CopyCommandsTest, CopyInTheTextViewCopiesItsSelection) {
+  HWND viewer = OpenJson(kTable);
+  ViewerControls c(viewer);
+  SendMessageW(c.tabs, TCM_SETCURSEL, 1, 0);
+  Notify(c.tabs, c.tabs, kTabsId, static_cast<UINT>(TCN_SELCHANGE));
+  SetFocus(c.textView);
+  ASSERT_EQ(GetFocus(), c.textView);
+  FINDTEXTEXW find = {{0, -1}, L"three", {}};
+  auto at = static_cast<LONG>(SendMessageW(c.textView, EM_FINDTEXTEXW, FR_DOWN, reinterpret_cast<LPARAM>(&find)));
+  ASSERT_GE(at, 0);
+  CHARRANGE range = {at, at + 4};
+  SendMessageW(c.textView, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(RunCommand(viewer, cmdCopy), L"thre");
+}
+
+TEST_F(CopyCommandsTest, RowsAndColumns) {
+  struct Case {
+    const char* settings;
+    std::vector<int> selected;
+    int command;
+    int col;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"", {}, cmdCopyRows, 0, L"1\tone\tp"},
+      {"column-delimiter=;", {0, 2}, cmdCopyRows, 0, L"1;one;p\r\n3;three;r"},
+      {"column-delimiter=", {1}, cmdCopyRows, 0, L"2\ttwo\tq"},
+      {"", {0, 2}, cmdCopyColumn, 1, L"one\r\ntwo\r\nthree"},
+      {"", {}, cmdCopyColumn, 2, L"p\r\nq\r\nr"},
+      {"", {1}, cmdCopyColumn, -1, L"\r\n\r\n"},
+  };
+  for (const Case& k : cases) {
+    host.WriteSettings(k.settings);
+    HWND viewer = OpenJson(kTable);
+    ViewerControls c(viewer);
+    // A hidden column is still copied by these commands.
+    SendMessageW(c.grid, LVM_SETCOLUMNWIDTH, 1, 0);
+    ClickCell(c, 0, k.col);
+    SelectRows(c.grid, k.selected);
+    EXPECT_EQ(RunCommand(viewer, k.command), k.text) << k.settings << " " << k.command << " " << k.col;
+    host.Close(viewer);
+  }
+}
+
+TEST_F(CopyCommandsTest, EmptyGridCopiesEmptyTexts) {
+  HWND viewer = OpenJson("[]");
+  ViewerControls c(viewer);
+  ASSERT_EQ(GridRowCount(c.grid), 0);
+  for (int command : {cmdCopy, cmdCopyRows, cmdCopyColumn}) EXPECT_EQ(RunCommand(viewer, command), L"") << command;
+}
+
+TEST_F(CopyCommandsTest, CopyAsJsonForms) {
+  struct Case {
+    const char* json;
+    std::vector<int> selected;
+    bool ctrl;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {R"([1, true, null, "abc"])", {0, 1, 2, 3}, false,
+       L"[\r\n  1.0000000000000000E+000,\r\n  true,\r\n  \"null\",\r\n  \"abc\"\r\n]"},
+      {R"({"n": 5, "t": true, "s": "x"})", {0, 1}, false, L"{\r\n  \"n\" : \"5\",\r\n  \"t\" : \"true\"\r\n}"},
+      {R"([{"Element": 1}, {"Element": "x"}])", {0, 1}, true, L"[1.0000000000000000E+000, \"x\"]"},
+      {R"([{"a": 0.5, "b": "-2"}, {"b": 1e5}])", {0, 1}, true,
+       L"[{ \"a\" : 5.0000000000000000E-001, \"b\" : \"-2\" }, { \"b\" : \"1e5\" }]"},
+      {R"([{"a": {"k": 1}, "b": [2]}])", {0}, true, L"[{ \"a\" : \"[Object]\", \"b\" : \"[Array]\" }]"},
+      {R"([{"a": 1}, {"a": 2}])", {}, true, L""},
+  };
+  for (const Case& k : cases) {
+    HWND viewer = OpenJson(k.json);
+    ViewerControls c(viewer);
+    SelectRows(c.grid, k.selected);
+    SetModifiers(k.ctrl, false, false);
+    EXPECT_EQ(RunCommand(viewer, cmdCopyAsJson), k.text) << k.json;
+    SetModifiers(false, false, false);
+    host.Close(viewer);
+  }
+}
+
+TEST_F(CopyCommandsTest, CopyAsJsonFollowsDisplayOrderAndLeavesOutHiddenColumns) {
+  HWND viewer = OpenJson(kTable);
+  ViewerControls c(viewer);
+  int order[3] = {2, 0, 1};  // "tag" dragged to the front
+  SendMessageW(c.grid, LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order));
+  SendMessageW(c.grid, LVM_SETCOLUMNWIDTH, 1, 0);
+  SelectRows(c.grid, {2, 0});
+  SetModifiers(true, false, false);
+  EXPECT_EQ(RunCommand(viewer, cmdCopyAsJson),
+            L"[{ \"tag\" : \"p\", \"id\" : 1.0000000000000000E+000 }, { \"tag\" : \"r\", \"id\" : 3.0000000000000000E+000 }]");
+}
+
+TEST_F(CopyCommandsTest, CopyAsJsonOfAValueCopiesTheCellAndOfNoColumnsNothing) {
+  HWND viewer = OpenJson(R"({"s": "hello", "o": {}})");
+  ViewerControls c(viewer);
+  HTREEITEM root = TreeRoot(c.tree);
+  TreeSelect(c.tree, TreeChild(c.tree, root, L"s"));
+  ASSERT_EQ(GridHeaders(c.grid), std::vector<std::wstring>{L"Value"});
+  ClickCell(c, 0, 0);
+  SelectRows(c.grid, {0});
+  EXPECT_EQ(RunCommand(viewer, cmdCopyAsJson), L"hello");
+
+  TreeSelect(c.tree, TreeChild(c.tree, root, L"o"));
+  while (SendMessageW(c.grid, LVM_DELETECOLUMN, 0, 0)) {
+  }
+  ASSERT_TRUE(GridHeaders(c.grid).empty());
+  EXPECT_EQ(RunCommand(viewer, cmdCopyAsJson), L"<before>") << "no column: the clipboard is left alone";
+}
+
+TEST_F(CopyCommandsTest, MissingCellsAreLeftOutOfJson) {
+  host.WriteSettings("missing-attribute-value=--");
+  HWND viewer = OpenJson(R"([{"a": 1}, {"b": "--x"}, {"a": "--"}])");
+  ViewerControls c(viewer);
+  SelectRows(c.grid, {0, 1, 2});
+  SetModifiers(true, false, false);
+  EXPECT_EQ(RunCommand(viewer, cmdCopyAsJson),
+            L"[{ \"a\" : 1.0000000000000000E+000 }, { \"b\" : \"--x\" }, {}]")
+      << "a value that reads like the missing text is missing too";
+}
+
+TEST_F(CopyCommandsTest, JsonPathOfTreeItems) {
+  HWND viewer = OpenJson(R"({"items": [0, 1, {"a.b[c] d": {"\u00fcn\u00ef": 1}}], "x": 2})");
+  ViewerControls c(viewer);
+  HTREEITEM root = TreeRoot(c.tree);
+  HTREEITEM items = TreeChild(c.tree, root, L"items");
+  TreeExpand(c.tree, items);
+  HTREEITEM second = TreeChild(c.tree, items, L"[2]");
+  TreeExpand(c.tree, second);
+  HTREEITEM name = TreeChild(c.tree, second, L"a.b[c] d");
+  TreeExpand(c.tree, name);
+  HTREEITEM letters = TreeChild(c.tree, name, L"\u00fcn\u00ef");
+  struct Case {
+    HTREEITEM item;
+    const wchar_t* path;
+  };
+  const Case cases[] = {{root, L"$"},
+                        {items, L"$.items"},
+                        {second, L"$.items[2]"},
+                        {TreeChild(c.tree, items, L"[0]"), L"$.items[0]"},
+                        {name, L"$.items[2].a.b[c] d"},
+                        {letters, L"$.items[2].a.b[c] d.\u00fcn\u00ef"},
+                        {TreeChild(c.tree, root, L"x"), L"$.x"}};
+  for (const Case& k : cases) {
+    ASSERT_NE(k.item, nullptr) << k.path;
+    TreeSelect(c.tree, k.item);
+    EXPECT_EQ(RunCommand(viewer, cmdCopyJsonPath), k.path);
+  }
+}
+
+} // namespace
