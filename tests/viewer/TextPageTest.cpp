@@ -1,0 +1,310 @@
+// The text page as a user sees it: the node's indented text, the colours of
+// the lines on screen, and the selection carried between grid and text.
+#include "tests/viewer/TableReader.h"
+#include "tests/viewer/ViewerHarness.h"
+
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer/ViewerIds.h"
+
+using namespace viewer_test;
+using namespace quorvel::ids;
+
+namespace {
+
+constexpr COLORREF kText = 0x000000, kKey = 0x800080, kString = 0x008000, kBoolean = 0xFF0000, kNull = 0x0000FF;
+
+void ShowPage(const ViewerControls& c, int page) {
+  SendMessageW(c.tabs, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+  Notify(c.tabs, c.tabs, kTabsId, static_cast<UINT>(TCN_SELCHANGE));
+}
+
+// The text in text-view positions (a line break is one character).
+std::wstring ViewText(HWND textView) {
+  GETTEXTLENGTHEX length = {GTL_DEFAULT, 1200};
+  auto n = SendMessageW(textView, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  GETTEXTEX get = {static_cast<DWORD>(2 * text.size()), GT_DEFAULT, 1200, nullptr, nullptr};
+  auto got = SendMessageW(textView, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(got));
+  return text;
+}
+
+struct Format {
+  COLORREF color;
+  bool bold;
+};
+
+// The format of one character; the selection and the scroll position are kept.
+Format FormatAt(HWND textView, LONG position) {
+  CHARRANGE saved = {};
+  SendMessageW(textView, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&saved));
+  POINT scroll = {};
+  SendMessageW(textView, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+  CHARRANGE one = {position, position + 1};
+  SendMessageW(textView, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
+  CHARFORMAT2W format = {};
+  format.cbSize = sizeof(format);
+  SendMessageW(textView, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  SendMessageW(textView, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&saved));
+  SendMessageW(textView, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+  return {format.crTextColor, (format.dwEffects & CFE_BOLD) != 0};
+}
+
+CHARRANGE Selection(HWND textView) {
+  CHARRANGE range = {};
+  SendMessageW(textView, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  return range;
+}
+
+void Select(HWND textView, LONG start, LONG end) {
+  CHARRANGE range = {start, end};
+  SendMessageW(textView, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+void SelectRows(HWND grid, const std::vector<int>& rows) {
+  LVITEMW state = {};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  state.state = LVIS_SELECTED;
+  for (int row : rows) SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+}
+
+void ClickCell(const ViewerControls& c, int row, int col) {
+  NMITEMACTIVATE click = {};
+  click.hdr.hwndFrom = c.grid;
+  click.hdr.idFrom = kGridId;
+  click.hdr.code = static_cast<UINT>(NM_CLICK);
+  click.iItem = row;
+  click.iSubItem = col;
+  SendMessageW(c.viewer, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
+}
+
+std::vector<int> SelectedRows(HWND grid) {
+  std::vector<int> rows;
+  for (int row = ListView_GetNextItem(grid, -1, LVNI_SELECTED); row >= 0; row = ListView_GetNextItem(grid, row, LVNI_SELECTED))
+    rows.push_back(row);
+  return rows;
+}
+
+// The current cell's text, as "Copy" puts it on the clipboard.
+std::wstring CurrentCellText(HWND viewer) {
+  SendMessageW(viewer, WM_COMMAND, cmdCopy, 0);
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return L"<not opened>";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+class TextPageTest : public ViewerTest {
+ protected:
+  // The viewer with the root shown.
+  HWND OpenJson(const std::string& json) {
+    HWND viewer = host.Open(host.WriteFile("doc.json", json));
+    if (viewer) {
+      HWND tree = FindChild(viewer, kTreeId);
+      TreeSelect(tree, TreeRoot(tree));
+    }
+    return viewer;
+  }
+};
+
+TEST_F(TextPageTest, ShowsTheNodesIndentedTextWhenThePageShows) {
+  HWND viewer = OpenJson(R"({"a": [1, 2], "b": {}})");
+  ViewerControls c(viewer);
+  EXPECT_EQ(ViewText(c.textView), L"") << "not filled while the grid shows";
+  ShowPage(c, 1);
+  EXPECT_EQ(ViewText(c.textView), L"{\r  \"a\": [\r    1,\r    2\r  ],\r  \"b\": {}\r}");
+  EXPECT_EQ(TextOf(c.textView).substr(0, 4), L"{\r\n ") << "the window text has CR LF";
+  // A new tree selection while the page shows refills it at once.
+  TreeSelect(c.tree, TreeChild(c.tree, TreeRoot(c.tree), L"a"));
+  EXPECT_EQ(ViewText(c.textView), L"[\r  1,\r  2\r]");
+}
+
+TEST_F(TextPageTest, ColoursOfTheVisibleText) {
+  const char json[] = R"({"path": "C:\\", "next": "say \"hi\"", "t": "true", "n": "null",
+                          "b": true, "f": false, "z": null, "num": 42})";
+  struct Probe {
+    const wchar_t* text;  // its first occurrence in the page
+    int offset;           // the character probed, from the occurrence's start
+    COLORREF color;
+    bool boldWhenSet;
+  };
+  const Probe probes[] = {
+      {L"\"path\"", 0, kKey, true},       {L"\"path\"", 5, kKey, true},   {L": ", 0, kText, false},
+      {L"\"C:\\\\\"", 0, kString, false},  {L"\"C:\\\\\"", 4, kString, false},
+      {L"\"next\"", 0, kKey, true},       {L"say \\\"hi", 8, kString, false},
+      {L"\"true\"", 1, kString, false},   {L"\"null\"", 4, kString, false},
+      {L"true,", 0, kBoolean, false},    {L"false", 4, kBoolean, false},
+      {L"null,", 0, kNull, true},        {L"42", 0, kText, false},       {L"{", 0, kText, false},
+  };
+  for (bool bold : {false, true}) {
+    host.WriteSettings(bold ? "font-use-bold=1" : "");
+    HWND viewer = OpenJson(json);
+    ViewerControls c(viewer);
+    ShowPage(c, 1);
+    std::wstring text = ViewText(c.textView);
+    for (const Probe& p : probes) {
+      size_t at = text.find(p.text);
+      ASSERT_NE(at, std::wstring::npos) << p.text;
+      Format f = FormatAt(c.textView, static_cast<LONG>(at) + p.offset);
+      EXPECT_EQ(f.color, p.color) << p.text << " +" << p.offset << " bold setting " << bold;
+      EXPECT_EQ(f.bold, bold && p.boldWhenSet) << p.text << " +" << p.offset << " bold setting " << bold;
+    }
+    host.Close(viewer);
+  }
+}
+
+TEST_F(TextPageTest, AScalarNodeIsOneColouredLine) {
+  HWND viewer = OpenJson(R"({"s": "a \"q\" b", "x": [1]})");
+  ViewerControls c(viewer);
+  ShowPage(c, 1);
+  TreeSelect(c.tree, TreeChild(c.tree, TreeRoot(c.tree), L"s"));
+  EXPECT_EQ(ViewText(c.textView), L"\"a \\\"q\\\" b\"");
+  for (LONG at : {0, 5, 10}) EXPECT_EQ(FormatAt(c.textView, at).color, kString) << at;
+}
+
+TEST_F(TextPageTest, OnlyTheLinesOnScreenAreColouredAndScrollingColoursMore) {
+  std::string json = "[";
+  for (int i = 0; i < 400; ++i) json += (i ? "," : "") + std::string(R"({"k": "v"})");
+  json += "]";
+  HWND viewer = OpenJson(json);
+  ViewerControls c(viewer);
+  ShowPage(c, 1);
+  std::wstring text = ViewText(c.textView);
+  size_t lastKey = text.rfind(L"\"k\"");
+  auto firstKey = static_cast<LONG>(text.find(L"\"k\""));
+  ASSERT_NE(lastKey, std::wstring::npos);
+  EXPECT_EQ(FormatAt(c.textView, firstKey).color, kKey) << "the first line on screen";
+  EXPECT_EQ(FormatAt(c.textView, static_cast<LONG>(lastKey)).color, kText) << "far below: still plain";
+
+  Select(c.textView, 2, 6);
+  SendMessageW(c.textView, WM_VSCROLL, SB_BOTTOM, 0);
+  Pump();
+  auto first = SendMessageW(c.textView, EM_GETFIRSTVISIBLELINE, 0, 0);
+  EXPECT_GT(first, 1000) << "the pass leaves the view where the scroll put it";
+  EXPECT_EQ(FormatAt(c.textView, static_cast<LONG>(lastKey)).color, kKey) << "scrolled into view";
+  EXPECT_EQ(FormatAt(c.textView, static_cast<LONG>(lastKey) + 5).color, kString);
+  CHARRANGE kept = Selection(c.textView);
+  EXPECT_EQ(kept.cpMin, 2);
+  EXPECT_EQ(kept.cpMax, 6) << "the user's selection survives the pass";
+
+  // Another theme recolours what is on screen; what lies elsewhere keeps its colours.
+  SendMessageW(viewer, WM_COMMAND, cmdDarkTheme, 0);
+  EXPECT_EQ(FormatAt(c.textView, static_cast<LONG>(lastKey)).color, static_cast<COLORREF>(0xC800C8));
+  EXPECT_EQ(FormatAt(c.textView, firstKey).color, kKey) << "off screen: the light theme's colour stays";
+}
+
+TEST_F(TextPageTest, GridCellIsSelectedInTheText) {
+  struct Case {
+    const char* json;
+    int row, col;
+    const wchar_t* selected;  // empty: nothing selected
+    const wchar_t* before;    // the text before the selection
+  };
+  const Case cases[] = {
+      {R"([{"id": 142, "v": "x"}, {"id": 42, "v": "y"}])", 1, 0, L"42", L"[\r  {\r    \"id\": 1"},
+      {R"([{"id": 1, "v": "x"}, {"id": 2, "v": "y"}])", 1, 1, L"y", nullptr},
+      {R"(["", "a"])", 0, 0, L"\"\"", L"[\r  "},
+      {R"([{"o": {"k": 1}}])", 0, 0, L"", nullptr},  // [Object]: the row's own text, nested here
+      {R"([{"id": 1}, {"id": "a\"b"}])", 1, 0, L"", nullptr},  // shown escaped in the text
+  };
+  for (const Case& k : cases) {
+    HWND viewer = OpenJson(k.json);
+    ViewerControls c(viewer);
+    ClickCell(c, k.row, k.col);
+    SelectRows(c.grid, {k.row});
+    ShowPage(c, 1);
+    std::wstring text = ViewText(c.textView);
+    CHARRANGE range = Selection(c.textView);
+    std::wstring selected = text.substr(static_cast<size_t>(range.cpMin), static_cast<size_t>(range.cpMax - range.cpMin));
+    EXPECT_EQ(selected, k.selected) << k.json;
+    if (k.before) EXPECT_EQ(text.substr(0, static_cast<size_t>(range.cpMin)), k.before) << k.json;
+    host.Close(viewer);
+  }
+}
+
+TEST_F(TextPageTest, SelectionPositionsAfterManyLinesAndTheSearchedPart) {
+  std::string json = "[";
+  for (int i = 0; i < 8000; ++i) json += (i ? ", " : "") + std::string("\"v") + std::to_string(i) + "\"";
+  json += "]";
+  HWND viewer = OpenJson(json);
+  ViewerControls c(viewer);
+  struct Case {
+    int row;
+    bool found;
+  };
+  // Each line is "  "v1234"," and CR LF (8 to 12 characters); v7900 lies past 65535 of them.
+  for (Case k : {Case{4500, true}, Case{7900, false}}) {
+    ShowPage(c, 0);
+    ClickCell(c, k.row, 0);
+    SelectRows(c.grid, {k.row});
+    ShowPage(c, 1);
+    std::wstring text = ViewText(c.textView);
+    std::wstring value = L"v" + std::to_wstring(k.row);
+    size_t at = text.find(L"\"" + value + L"\"") + 1;
+    CHARRANGE range = Selection(c.textView);
+    if (k.found) {
+      EXPECT_EQ(range.cpMin, static_cast<LONG>(at));
+      EXPECT_EQ(range.cpMax, static_cast<LONG>(at + value.size()));
+    } else {
+      EXPECT_NE(range.cpMin, static_cast<LONG>(at)) << "not synchronised past the searched part";
+    }
+  }
+  // The other way: a selection past the searched part leaves the grid alone.
+  std::wstring text = ViewText(c.textView);
+  size_t beyond = text.find(L"v7950");
+  Select(c.textView, static_cast<LONG>(beyond), static_cast<LONG>(beyond + 5));
+  ClickCell(c, 3, 0);
+  SelectRows(c.grid, {3});
+  ShowPage(c, 0);
+  EXPECT_EQ(SelectedRows(c.grid), std::vector<int>{3});
+}
+
+TEST_F(TextPageTest, TextSelectionMakesTheMatchingCellCurrent) {
+  const char json[] = R"([{"id": 7, "v": "alpha"}, {"id": 8, "v": "beta gamma"}, {"id": 9, "v": "beta"}])";
+  struct Case {
+    const wchar_t* from;  // the selection starts at its first occurrence
+    int length;
+    int row;            // -1: no match, the grid stays
+    const wchar_t* cell;
+  };
+  const Case cases[] = {
+      {L"ta gam", 6, 1, L"beta gamma"},
+      {L"8,", 23, 1, L"8"},  // 8,\r    "v": "beta gamma": spans two values, "8" lies inside
+      {L"lph", 3, 0, L"alpha"},
+      {L"zzz", 0, -1, nullptr},
+      {L"\"v\"", 3, -1, nullptr},
+  };
+  for (const Case& k : cases) {
+    HWND viewer = OpenJson(json);
+    ViewerControls c(viewer);
+    ClickCell(c, 2, 0);
+    SelectRows(c.grid, {2});
+    ShowPage(c, 1);
+    std::wstring text = ViewText(c.textView);
+    size_t at = text.find(k.from);
+    if (at == std::wstring::npos) at = 0;
+    Select(c.textView, static_cast<LONG>(at), static_cast<LONG>(at) + k.length);
+    ShowPage(c, 0);
+    if (k.row < 0) {
+      EXPECT_EQ(SelectedRows(c.grid), std::vector<int>{2}) << k.from;
+      EXPECT_EQ(CurrentCellText(viewer), L"9") << k.from;
+    } else {
+      EXPECT_EQ(SelectedRows(c.grid), std::vector<int>{k.row}) << k.from;
+      EXPECT_EQ(CurrentCellText(viewer), k.cell) << k.from;
+    }
+    host.Close(viewer);
+  }
+}
+
+} // namespace
