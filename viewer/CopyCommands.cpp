@@ -9,6 +9,7 @@
 #include "model/JsonNode.h"
 #include "viewer/CopyCommandsLogic.h"
 #include "viewer/GridTable.h"
+#include "viewer/TreePane.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -58,10 +59,6 @@ bool ReadTreeItemData(HWND tree, HTREEITEM item, LPARAM& data) {
   return true;
 }
 
-// Range groups of a large container's children carry an odd mark instead of
-// a node (nodes are aligned); they stand for no level of the path.
-bool IsGroupData(LPARAM data) { return (data & 1) != 0; }
-
 HTREEITEM TreeParent(HWND tree, HTREEITEM item) {
   return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item)));
 }
@@ -70,7 +67,7 @@ HTREEITEM TreeParent(HWND tree, HTREEITEM item) {
 HTREEITEM SkipGroups(HWND tree, HTREEITEM item, LPARAM& data) {
   while (item) {
     if (!ReadTreeItemData(tree, item, data)) return nullptr;
-    if (!IsGroupData(data)) return item;
+    if (!IsTreeGroupData(data)) return item;  // a range group stands for no level of the path
     item = TreeParent(tree, item);
   }
   return nullptr;

@@ -249,4 +249,25 @@ TEST_F(CopyCommandsTest, JsonPathOfTreeItems) {
   }
 }
 
+// A large array shows its elements in range groups, which are no level of the path.
+TEST_F(CopyCommandsTest, JsonPathSkipsRangeGroups) {
+  std::string json = R"({"big": [)";
+  for (int i = 0; i < 12000; ++i) json += (i ? "," : "") + std::to_string(i);
+  json += "]}";
+  HWND viewer = OpenJson(json);
+  ViewerControls c(viewer);
+  HTREEITEM big = TreeChild(c.tree, TreeRoot(c.tree), L"big");
+  TreeExpand(c.tree, big);
+  std::vector<HTREEITEM> groups = TreeChildren(c.tree, big);
+  ASSERT_EQ(groups.size(), 12u);
+  HTREEITEM group = groups[10];
+  TreeExpand(c.tree, group);
+  HTREEITEM element = TreeChild(c.tree, group, L"[10500]");
+  ASSERT_NE(element, nullptr);
+  TreeSelect(c.tree, element);
+  EXPECT_EQ(RunCommand(viewer, cmdCopyJsonPath), L"$.big[10500]");
+  TreeSelect(c.tree, group);
+  EXPECT_EQ(RunCommand(viewer, cmdCopyJsonPath), L"$.big") << "a group stands for its container";
+}
+
 } // namespace
