@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both DLLs and the native sanitizer build,
-# checks the DLLs statically, and runs every test: the Windows tests under
-# Wine (64-bit), the model under AddressSanitizer/UBSan, and the fuzz targets
-# for a bounded time.
+# checks what setup reports when a command is missing, checks the DLLs
+# statically, and runs every test: the Windows tests under Wine (64-bit), the
+# model under AddressSanitizer/UBSan, and the fuzz targets for a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -14,6 +14,7 @@ tools/build.sh --native
 status=0
 tools/check-dll.py x64 build/x64/quorvel.dll || status=1
 tools/check-dll.py x86 build/x86/quorvel.dll || status=1
+tests/tools/setup-test.sh || status=1
 
 . tools/xenv.sh
 trap xenv_stop EXIT
