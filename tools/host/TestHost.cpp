@@ -4,6 +4,10 @@
 //
 //   quorvel-host.exe [--dll PATH] [--ini PATH] [--exit-after MS] FILE
 //
+// It prints "viewer opened: FILE" or why it could not open FILE, then
+// "window shown" once the window has painted; it exits with 1 when it could
+// not open FILE.
+//
 // Ctrl+F (or the host's find keys handed back by the viewer) opens a find
 // bar; Enter finds the first match, F3 the next, Shift+F3 backwards.
 #include <windows.h>
@@ -193,10 +197,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   if (gViewer) SetFocus(gViewer);
   if (exitAfter > 0) SetTimer(gMain, kExitTimer, static_cast<UINT>(exitAfter), nullptr);
 
+  // The first time the queue runs dry, the window and the viewer have painted:
+  // a script taking a screenshot waits for this line.
+  bool shown = false;
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    if (!shown && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      shown = true;
+      Say(L"window shown");
+    }
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  return gViewer || !gMessage.empty() ? 0 : 1;
+  return gMessage.empty() ? 0 : 1;
 }
