@@ -71,7 +71,12 @@ winfile=$(winpath "$file") || exit 1
 args+=("$winfile")
 
 if [ -z "$shot" ]; then
-  wine build/x64/quorvel-host.exe "${args[@]}" || fail "the host ended with exit status $?"
+  # In the background, so that an interrupt ends this script (and with it the
+  # wineserver) at once rather than after the host.
+  wine build/x64/quorvel-host.exe "${args[@]}" &
+  rc=0
+  wait $! || rc=$?
+  [ $rc -eq 0 ] || fail "the host ended with exit status $rc"
   exit 0
 fi
 

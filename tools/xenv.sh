@@ -46,6 +46,10 @@ xenv_prefix() {
 }
 
 xenv_start() {
+  # An interrupted script still runs its EXIT trap, so xenv_stop ends the
+  # wineserver and Xvfb started here.
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   if [ -z "${DISPLAY:-}" ] || [ "${1:-}" = "--own" ]; then
     local n=90
     while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
