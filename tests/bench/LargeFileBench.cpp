@@ -59,18 +59,19 @@ HMODULE Plugin() {
   return module;
 }
 
-// RapidJSON's parse of JSON Lines: each line a document of its own, as the loader reads them.
+// RapidJSON's parse of JSON Lines: each line parsed alone into one pool, its
+// value moved into one array, as the loader reads them.
 double RapidJsonLinesSeconds(const std::string& bytes) {
   return bench::BestSeconds(3, [&] {
     rapidjson::Document all(rapidjson::kArrayType);
+    rapidjson::Document line(&all.GetAllocator());
     size_t pos = 0;
     while (pos < bytes.size()) {
       size_t lf = bytes.find('\n', pos);
       if (lf == std::string::npos) lf = bytes.size();
       if (lf > pos) {
-        rapidjson::Document line(&all.GetAllocator());
         line.Parse(bytes.data() + pos, lf - pos);
-        all.PushBack(rapidjson::Value(line, all.GetAllocator()), all.GetAllocator());
+        all.PushBack(line.Move(), all.GetAllocator());
       }
       pos = lf + 1;
     }
