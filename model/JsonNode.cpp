@@ -457,18 +457,25 @@ TNodeArena* ContainerArena(const TJsonNode* node) noexcept {
   }
 }
 
+// A child of a container: an arena scalar is done with at once (only what it
+// may hold on the heap), anything else waits on the work list.
+inline void TakeChild(TJsonNode* child, const TNodeArena* arena, std::vector<TFreeWork>& work) noexcept {
+  if (child->FFromArena && child->FKind != jkArray && child->FKind != jkObject) child->~TJsonNode();
+  else Push(work, child, arena);
+}
+
 void TakeChildren(TJsonNode* node, std::vector<TFreeWork>& work) noexcept {
   const TNodeArena* arena = ContainerArena(node);
   if (node->FKind == jkArray) {
     auto& items = static_cast<TJsonArray*>(node)->FItems;
     size_t count = items.Size();
     items.Shrink(0);
-    for (size_t i = 0; i < count; ++i) Push(work, items.Data()[i], arena);
+    for (size_t i = 0; i < count; ++i) TakeChild(items.Data()[i], arena, work);
   } else if (node->FKind == jkObject) {
     auto& members = static_cast<TJsonObject*>(node)->FMembers;
     size_t count = members.Size();
     members.Shrink(0);
-    for (size_t i = 0; i < count; ++i) Push(work, members.Data()[i].Value, arena);
+    for (size_t i = 0; i < count; ++i) TakeChild(members.Data()[i].Value, arena, work);
   }
 }
 

@@ -12,6 +12,11 @@
 
 #include <commctrl.h>
 
+#include "host/IniSettings.h"
+#include "model/JsonLoader.h"
+#include "model/uJsonModel.h"
+#include "viewer/uViewer.h"
+
 namespace {
 
 using LoadW = HWND(__stdcall*)(HWND, const wchar_t*, int);
@@ -158,6 +163,37 @@ TEST(LargeFile, TreeControlDestruction) {
     std::printf("tree of %d items: DestroyWindow %.3f s | root deleted first %.3f s | last to first %.3f s\n", n,
                 whole, root, backwards);
   }
+}
+
+} // namespace
+
+namespace {
+
+// Where an open's time goes, in one process: the load alone, then the whole
+// creation (which loads again) and its parts after the load.
+TEST(LargeFile, OpenBreakdownObjects700000) {
+  BENCH_DATA_FILE(file, "objects-700000.json");
+  quorvel::JsonModelInit();
+  double load = bench::BestSeconds(2, [&] {
+    quorvel::TJsonNode* root = nullptr;
+    std::u16string encoding;
+    bool malformed = false;
+    ASSERT_TRUE(quorvel::LoadJsonFile(file.u16string(), 0, 0, root, encoding, malformed));
+    quorvel::FreeNode(root);
+  });
+  bench::fs::path ini = bench::fs::temp_directory_path() / "quorvel-bench-breakdown.ini";
+  std::ofstream(ini, std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\n";
+  quorvel::SetHostIniPath(ini.u16string());
+  HWND host = HostWindow();
+  HWND window = nullptr;
+  double create = bench::Seconds([&] { window = quorvel::CreateViewer(host, file.u16string(), 0); });
+  ASSERT_NE(window, nullptr);
+  quorvel::TJsonViewer* viewer = quorvel::ViewerFromWindow(window);
+  double fill = bench::Seconds([&] { viewer->FillTree(); });
+  double close = bench::Seconds([&] { quorvel::CloseViewer(window); });
+  quorvel::IniSettingsDone();
+  std::printf("load %.3f s | whole creation %.3f s | FillTree again %.3f s | close %.3f s\n", load, create, fill,
+              close);
 }
 
 } // namespace
