@@ -29,6 +29,8 @@ struct TStreamSource {
 DWORD CALLBACK StreamText(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written) {
   auto* source = reinterpret_cast<TStreamSource*>(cookie);
   size_t count = std::min(source->left, static_cast<size_t>(size) / sizeof(char16_t));
+  // A CR LF pair cut between two pieces would read as two line breaks.
+  if (count > 1 && count < source->left && source->next[count - 1] == u'\r') --count;
   std::memcpy(buffer, source->next, count * sizeof(char16_t));
   source->next += count;
   source->left -= count;
@@ -81,6 +83,39 @@ class TColoringPass {
   POINT scroll_ = {};
 };
 
+// A rich edit may take seconds to delete a text of many lines (Wine's grows
+// with the square of their number), while a new control costs next to
+// nothing: above this many lines the text view is made anew instead.
+constexpr LRESULT kMostLinesReplaced = 2000;
+
+// The text view made anew, empty, in the old one's place, with its style,
+// font, colours, procedure and focus; the old one is destroyed.
+void RenewTextView(TJsonViewer& viewer) {
+  HWND old = viewer.FTextView;
+  HWND parent = GetParent(old);
+  RECT place = {};
+  GetWindowRect(old, &place);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+  auto style = static_cast<DWORD>(GetWindowLongPtrW(old, GWL_STYLE));
+  HWND fresh = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(old, GWL_EXSTYLE)), L"RICHEDIT50W", L"", style,
+                               place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextViewId)), LibraryModule(), nullptr);
+  if (!fresh) return;
+  bool focused = GetFocus() == old;
+  SetWindowPos(fresh, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessageW(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(viewer.FFont.get()), FALSE);
+  SendMessageW(fresh, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(viewer.FBackColor));
+  // The old control leaves with its own procedure and no viewer.
+  SetWindowLongPtrW(old, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(viewer.FOldTextProc));
+  SetWindowLongPtrW(old, GWLP_USERDATA, 0);
+  SetWindowLongPtrW(fresh, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&viewer));
+  viewer.FOldTextProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(fresh, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextViewWndProc)));
+  viewer.FTextView = fresh;
+  DestroyWindow(old);
+  if (focused) SetFocus(fresh);
+}
+
 } // namespace
 
 void SetRichEditCharFormat(HWND wnd, int32_t start, int32_t len, COLORREF color, bool bold) {
@@ -97,6 +132,7 @@ void SetRichEditCharFormat(HWND wnd, int32_t start, int32_t len, COLORREF color,
 void TJsonViewer::ShowNodeText(TJsonNode* node) {
   if (!node) return;
   std::u16string text = TextPageText(node);
+  if (SendMessageW(FTextView, EM_GETLINECOUNT, 0, 0) > kMostLinesReplaced) RenewTextView(*this);
 
   CHARFORMAT2W format = {};
   format.cbSize = sizeof(format);
@@ -110,7 +146,11 @@ void TJsonViewer::ShowNodeText(TJsonNode* node) {
   EDITSTREAM stream = {};
   stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
   stream.pfnCallback = StreamText;
+  // Painted once, when the whole text is in.
+  SendMessageW(FTextView, WM_SETREDRAW, FALSE, 0);
   SendMessageW(FTextView, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+  SendMessageW(FTextView, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(FTextView, nullptr, TRUE);
 
   FTextDirty = false;
   HighlightVisibleText();

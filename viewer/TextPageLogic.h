@@ -12,11 +12,12 @@ namespace quorvel {
 
 class TJsonNode;
 
-// The most characters the page shows of one node's text. A rich edit holds
-// every character in a few hundred bytes under some hosts, and fills at a
-// few microseconds per character: past this the host would stall for seconds
-// and a 32-bit host could run out of address space.
-constexpr size_t kTextPageCharLimit = 256 * 1024;
+// The most characters the page shows of one node's text (some 4,000 lines of
+// indented JSON). Wine's rich edit, for one, holds about 320 bytes and spends
+// about 4 microseconds per character: this much fills in about half a second
+// and 40 MB, while the whole text of a 100 MB document would stall the host
+// for minutes and exhaust a 32-bit host's address space.
+constexpr size_t kTextPageCharLimit = 128 * 1024;
 
 // Only so many characters of the text view's text take part in the grid and
 // text synchronisation.

@@ -36,8 +36,10 @@ class TBenchSettings {
     wchar_t name[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, name, MAX_PATH);
     path_ = bench::fs::path(name).replace_extension(".ini");
-    std::ofstream(path_) << "[quorvel]\nmax-file-size=0\ntab-no=0\n";
+    Write();
   }
+  // Also after a viewer closed on the Text page, which it remembers.
+  void Write() { std::ofstream(path_) << "[quorvel]\nmax-file-size=0\ntab-no=0\n"; }
   ~TBenchSettings() {
     std::error_code ec;
     bench::fs::remove(path_, ec);
@@ -66,6 +68,22 @@ class TBenchHost {
  private:
   HWND window_ = nullptr;
 };
+
+// The bytes of every busy block of the process's heaps: what the page holds
+// shows here, whatever the heaps had committed before.
+uint64_t HeapBusyBytes() {
+  std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+  heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+  uint64_t busy = 0;
+  for (HANDLE heap : heaps) {
+    if (!HeapLock(heap)) continue;
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heap, &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += entry.cbData;
+    HeapUnlock(heap);
+  }
+  return busy;
+}
 
 HWND Child(HWND parent, int id) {
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -99,6 +117,7 @@ void TextPageBeside(const std::string& name) {
   ShowTextPage(warm);
   CloseViewer(warm);
   bench::fs::remove(small);
+  settings.Write();
 
   HWND viewer = nullptr;
   double open = bench::Seconds([&] { viewer = host.Open(file); });
@@ -108,10 +127,13 @@ void TextPageBeside(const std::string& name) {
   auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
   double select = bench::Seconds([&] { SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root)); });
   HWND text = Child(viewer, kTextViewId);
-  uint64_t before = bench::CurrentMemoryBytes();
+  uint64_t before = HeapBusyBytes();
+  uint64_t peakBefore = bench::PeakMemoryBytes();
   double show = bench::Seconds([&] { ShowTextPage(viewer); });
-  uint64_t held = bench::CurrentMemoryBytes() - before;
-  uint64_t peak = bench::PeakMemoryBytes() > before ? bench::PeakMemoryBytes() - before : 0;
+  uint64_t after = HeapBusyBytes();
+  uint64_t held = after > before ? after - before : 0;
+  // Only a peak above the load's own shows here.
+  uint64_t peak = bench::PeakMemoryBytes() > peakBefore ? bench::PeakMemoryBytes() - peakBefore : 0;
   GETTEXTLENGTHEX length = {GTL_DEFAULT, 1200};
   auto shown = SendMessageW(text, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
   auto lines = SendMessageW(text, EM_GETLINECOUNT, 0, 0);
@@ -133,8 +155,8 @@ void TextPageBeside(const std::string& name) {
   bench::Report("viewer opens (for comparison)", open, parse);
   bench::Report("root selected in the tree (for comparison)", select, parse);
   bench::Report("text page shows (fill, colouring, paint)", show, parse);
-  bench::ReportMemory("memory held by the page", held, fileBytes);
-  bench::ReportMemory("peak memory above the loaded viewer", peak, fileBytes);
+  bench::ReportMemory("heap memory held by the page", held, fileBytes);
+  bench::ReportMemory("process peak raised by the page (0: the load's was higher)", peak, fileBytes);
   bench::Report("page down in the middle (scroll + colouring)", pass, parse);
   bench::Report("scroll without colouring (for comparison)", scrollOnly, parse);
   double close = bench::Seconds([&] { CloseViewer(viewer); });

@@ -56,6 +56,14 @@ Format FormatAt(HWND textView, LONG position) {
   return {format.crTextColor, (format.dwEffects & CFE_BOLD) != 0};
 }
 
+// The default format's face and height: the font the control was given.
+std::wstring FontOf(HWND textView) {
+  CHARFORMAT2W format = {};
+  format.cbSize = sizeof(format);
+  SendMessageW(textView, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  return std::wstring(format.szFaceName) + L" " + std::to_wstring(format.yHeight);
+}
+
 CHARRANGE Selection(HWND textView) {
   CHARRANGE range = {};
   SendMessageW(textView, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
@@ -128,6 +136,36 @@ TEST_F(TextPageTest, ShowsTheNodesIndentedTextWhenThePageShows) {
   // A new tree selection while the page shows refills it at once.
   TreeSelect(c.tree, TreeChild(c.tree, TreeRoot(c.tree), L"a"));
   EXPECT_EQ(ViewText(c.textView), L"[\r  1,\r  2\r]");
+}
+
+// A text too large to show sanely shows its beginning and says so.
+TEST_F(TextPageTest, AVeryLargeTextShowsAMarkedBeginning) {
+  std::string json = "[";
+  for (int i = 0; i < 40000; ++i) json += (i ? "," : "") + std::to_string(i);
+  json += "]";
+  HWND viewer = OpenJson(json);
+  ViewerControls c(viewer);
+  ShowPage(c, 1);
+  std::wstring text = ViewText(c.textView);
+  EXPECT_EQ(text.substr(0, 10), L"[\r  0,\r  1");
+  EXPECT_LT(text.size(), 200000u);
+  size_t lastLine = text.rfind(L'\r');
+  ASSERT_NE(lastLine, std::wstring::npos);
+  EXPECT_EQ(text.substr(lastLine + 1, 22), L"\u2026 The text is cut here");
+  EXPECT_EQ(text[lastLine - 1], L',') << "the text before the mark ends with a whole line";
+  EXPECT_EQ(text.find(L"\r\r"), std::wstring::npos) << "every line break of the text is one";
+
+  // The page of a small node is whole again.
+  std::wstring font = FontOf(c.textView);
+  HTREEITEM group = TreeChildren(c.tree, TreeRoot(c.tree)).at(0);
+  TreeExpand(c.tree, group);
+  TreeSelect(c.tree, TreeChild(c.tree, group, L"[3]"));
+  // So many lines are not deleted but go with their control: the page has a new one.
+  HWND textView = FindChild(viewer, kTextViewId);
+  EXPECT_EQ(ViewText(textView), L"3");
+  EXPECT_TRUE(IsWindowVisible(textView));
+  EXPECT_EQ(FormatAt(textView, 0).color, kText);
+  EXPECT_EQ(FontOf(textView), font);
 }
 
 TEST_F(TextPageTest, ColoursOfTheVisibleText) {
