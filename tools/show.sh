@@ -85,7 +85,7 @@ out=build/show-host.log
 wine build/x64/quorvel-host.exe --exit-after $(((timeout_s + 60) * 1000)) "${args[@]}" >"$out" 2>&1 &
 host=$!
 deadline=$((SECONDS + timeout_s))
-until grep -q '^window shown' "$out"; do
+until grep -aq '^window shown' "$out"; do
   if ! kill -0 $host 2>/dev/null; then
     cat "$out" >&2
     fail "the host ended before its window showed"
@@ -101,6 +101,6 @@ sleep 0.5
 import -window root "$shot"
 kill $host 2>/dev/null || true
 wait $host 2>/dev/null || true
-tr -d '\r' <"$out" | grep -v '^window shown$' || true
-grep -q '^viewer opened: ' "$out" || fail "the host could not open $file (its window: $shot)"
+tr -d '\r' <"$out" | grep -av '^window shown$' || true
+grep -aq '^viewer opened: ' "$out" || fail "the host could not open $file (its window: $shot)"
 echo "screenshot: $shot"

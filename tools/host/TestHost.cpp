@@ -37,8 +37,13 @@ std::wstring gFile, gMessage;
 WNDPROC gOldFindProc;
 int gFindBarHeight = 0;
 
+// In UTF-8, so that a script reads any file name back whole.
 void Say(const std::wstring& text) {
-  std::fwprintf(stdout, L"%ls\n", text.c_str());
+  std::wstring line = text + L"\n";
+  int size = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string bytes(size > 0 ? size - 1 : 0, '\0');
+  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, bytes.data(), size, nullptr, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
 
