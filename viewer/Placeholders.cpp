@@ -81,41 +81,24 @@ void TJsonViewer::SetModeStatus(const std::u16string& message) {
 
 void TJsonViewer::PromptSaveOnClose() {}
 
-// --- Keyboard ---
+// --- Operations the keys and the context menu call, until their rooms are built ---
 
-bool TJsonViewer::HandleKeyDown(int32_t) { return false; }
+void TJsonViewer::HideColumn(int32_t) {}
 
-void TJsonViewer::SetCurrentCell(int32_t row, int32_t col, bool) {
-  FCurRow = row;
-  FCurCol = col;
-}
+void TJsonViewer::ShowAllColumns() {}
 
-void TJsonViewer::OpenLinkInCurrentCell() {}
+bool TJsonViewer::SaveDocument() { return false; }
 
-// --- Search ---
+bool TJsonViewer::CanEditRows(int32_t) { return false; }
 
-int32_t TJsonViewer::SearchText(const std::u16string&, int32_t) { return 0; }
+bool TJsonViewer::CanInsertRow(int32_t) { return false; }
 
-// --- ContextMenu ---
+bool TJsonViewer::CanDeleteColumn(int32_t) { return false; }
 
-void TJsonViewer::ShowContextMenu(int32_t, int32_t) {}
+bool TJsonViewer::InsertRowBelow(int32_t) { return false; }
 
-// Only the switches whose effects are already built.
-void TJsonViewer::HandleCommand(int32_t id) {
-  if (id == cmdCopy) CopyCell();
-  else if (id == cmdCopyRows) CopySelectedRows();
-  else if (id == cmdCopyColumn) CopyColumn();
-  else if (id == cmdCopyAsJson) CopyAsJson();
-  else if (id == cmdCopyJsonPath) CopyJsonPath();
-  else if (id == cmdDarkTheme) {
-    FDarkTheme = !FDarkTheme;
-    ApplyColors();
-  } else if (id == cmdFilters) {
-    FFilterRow = !FFilterRow;
-    LayoutControls();
-  } else if (id >= cmdFlatLevel0 && id <= cmdFlatLevel2) {
-    SetFlatViewLevel(id - cmdFlatLevel0);
-  }
-}
+bool TJsonViewer::DeleteRow(int32_t) { return false; }
+
+bool TJsonViewer::DeleteColumn(int32_t) { return false; }
 
 } // namespace quorvel

@@ -130,6 +130,10 @@ LRESULT ViewerMessage(TJsonViewer& viewer, HWND window, UINT message, WPARAM wPa
       break;
     case WM_NOTIFY:
       return RouteNotify(viewer, reinterpret_cast<NMHDR*>(lParam));
+    case WM_SETFOCUS:
+      // The host focuses the window it got from ListLoadW: the keys belong to its content.
+      viewer.FocusContent();
+      return 0;
     case WM_CONTEXTMENU:
       viewer.ShowContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;

@@ -222,6 +222,8 @@ class TJsonViewer {
   void SetCurrentCell(int32_t row, int32_t col, bool scrollIntoView);
   void ScrollCurrentCellIntoView();
   bool MoveCellCursor(int32_t key, bool ctrl);
+  // Row alone selected and focused; -1 clears the selection.
+  void SelectOnlyRow(int32_t row);
   void ScrollGridToLeft();
   bool IsFilterEdit(HWND wnd);
   void FocusContent();

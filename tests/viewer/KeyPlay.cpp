@@ -1,0 +1,115 @@
+#include "tests/viewer/KeyPlay.h"
+
+#include <cstring>
+
+namespace viewer_test {
+
+void PressKey(HWND window, int key, bool ctrl, bool shift) {
+  SetFocus(window);
+  SetModifiers(ctrl, shift, false);
+  SendMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+  SetModifiers(false, false, false);
+  Pump();
+}
+
+std::vector<int> SelectedRows(HWND grid) {
+  std::vector<int> rows;
+  for (int row = static_cast<int>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+       row >= 0; row = static_cast<int>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED)))
+    rows.push_back(row);
+  return rows;
+}
+
+void SelectRows(HWND grid, const std::vector<int>& rows) {
+  LVITEMW state = {};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    state.state = LVIS_SELECTED | (i == 0 ? LVIS_FOCUSED : 0u);
+    SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(rows[i]), reinterpret_cast<LPARAM>(&state));
+  }
+}
+
+std::wstring CellStatus(HWND viewer) { return StatusText(ViewerControls(viewer).statusBar, 5); }
+
+int HorizontalScroll(HWND grid) { return GetScrollPos(grid, SB_HORZ); }
+
+int ColumnWidth(HWND grid, int col) {
+  return static_cast<int>(SendMessageW(grid, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(col), 0));
+}
+
+namespace {
+HostKeys* activeHostKeys = nullptr;
+ShellCalls* activeShellCalls = nullptr;
+} // namespace
+
+HostKeys::HostKeys(HWND hostWindow) : window_(hostWindow) {
+  activeHostKeys = this;
+  previous_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostKeys::Proc)));
+}
+
+HostKeys::~HostKeys() {
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+  activeHostKeys = nullptr;
+}
+
+const std::vector<int>& HostKeys::Received() {
+  Pump(50);
+  return keys_;
+}
+
+LRESULT CALLBACK HostKeys::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  HostKeys* self = activeHostKeys;
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_KEYDOWN) {
+    self->keys_.push_back(static_cast<int>(wParam));
+    self->lastLParam_ = lParam;
+  }
+  return CallWindowProcW(self->previous_, window, message, wParam, lParam);
+}
+
+ShellCalls::ShellCalls(HMODULE library) {
+  auto* base = reinterpret_cast<BYTE*>(library);
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!dir.VirtualAddress) return;
+  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name; ++desc) {
+    if (_stricmp(reinterpret_cast<const char*>(base + desc->Name), "shell32.dll") != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "ShellExecuteW") != 0) continue;
+      slot_ = reinterpret_cast<void**>(&slots->u1.Function);
+    }
+  }
+  if (!slot_) return;
+  DWORD old = 0;
+  VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
+  original_ = *slot_;
+  *slot_ = reinterpret_cast<void*>(&ShellCalls::Record);
+  VirtualProtect(slot_, sizeof(void*), old, &old);
+  activeShellCalls = this;
+}
+
+ShellCalls::~ShellCalls() {
+  if (!slot_) return;
+  DWORD old = 0;
+  VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
+  *slot_ = original_;
+  VirtualProtect(slot_, sizeof(void*), old, &old);
+  activeShellCalls = nullptr;
+}
+
+HINSTANCE WINAPI ShellCalls::Record(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                                    INT show) {
+  if (activeShellCalls)
+    activeShellCalls->calls_.push_back(
+        {verb ? verb : L"<null>", file ? file : L"<null>", parameters != nullptr, directory != nullptr, show});
+  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+}
+
+} // namespace viewer_test

@@ -1,0 +1,71 @@
+// Playing the keyboard and the mouse on a viewer: key-downs with Ctrl and
+// Shift held, what the host's window receives of the keys handed back, the
+// grid's selection, and the shell calls of the library, watched through its
+// import table so that nothing is started.
+#pragma once
+
+#include "tests/viewer/ViewerHarness.h"
+
+#include <string>
+#include <vector>
+
+namespace viewer_test {
+
+// A key-down as the window receives it, with the modifiers held meanwhile;
+// the focus goes to the window first.
+void PressKey(HWND window, int key, bool ctrl = false, bool shift = false);
+
+// Every row that is selected, in order.
+std::vector<int> SelectedRows(HWND grid);
+// Selects exactly these rows, the first one focused, as a user's clicks would.
+void SelectRows(HWND grid, const std::vector<int>& rows);
+// The current cell as status part 5 shows it, e.g. " 2:3".
+std::wstring CellStatus(HWND viewer);
+int HorizontalScroll(HWND grid);
+int ColumnWidth(HWND grid, int col);
+
+// Records the key-downs that reach the host's window while it lives.
+class HostKeys {
+ public:
+  explicit HostKeys(HWND hostWindow);
+  ~HostKeys();
+  HostKeys(const HostKeys&) = delete;
+  HostKeys& operator=(const HostKeys&) = delete;
+  // Pumps the queue, then the virtual keys received so far.
+  const std::vector<int>& Received();
+  // lParam of the last key-down (scan code and extended-key flag).
+  LPARAM LastLParam() const { return lastLParam_; }
+  void Clear() { keys_.clear(); }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND window_;
+  WNDPROC previous_;
+  std::vector<int> keys_;
+  LPARAM lastLParam_ = 0;
+};
+
+// Replaces ShellExecuteW in the loaded library's import table while it lives
+// and records what it was asked to open.
+class ShellCalls {
+ public:
+  explicit ShellCalls(HMODULE library);
+  ~ShellCalls();
+  ShellCalls(const ShellCalls&) = delete;
+  ShellCalls& operator=(const ShellCalls&) = delete;
+  bool Installed() const { return slot_ != nullptr; }
+  struct Call {
+    std::wstring verb, file;
+    bool parameters, directory;
+    int show;
+  };
+  const std::vector<Call>& Calls() const { return calls_; }
+
+ private:
+  static HINSTANCE WINAPI Record(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show);
+  void** slot_ = nullptr;
+  void* original_ = nullptr;
+  std::vector<Call> calls_;
+};
+
+} // namespace viewer_test
