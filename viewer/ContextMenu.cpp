@@ -1,5 +1,5 @@
 // The grid's context menu (which column it works on, its greyed and checked
-// entries, where it opens) and the commands 5000 to 5016 behind its entries
+// entries, where it opens) and the commands cmdCopy to cmdSelectItem behind its entries
 // and the flat-level menu.
 #include "viewer/uViewer.h"
 
@@ -8,21 +8,6 @@
 namespace quorvel {
 
 namespace {
-
-// Destroys the popup menu on every way out of the menu code.
-class TPopupMenu {
- public:
-  TPopupMenu() : FMenu(CreatePopupMenu()) {}
-  ~TPopupMenu() {
-    if (FMenu) DestroyMenu(FMenu);
-  }
-  TPopupMenu(const TPopupMenu&) = delete;
-  TPopupMenu& operator=(const TPopupMenu&) = delete;
-  HMENU get() const { return FMenu; }
-
- private:
-  HMENU FMenu;
-};
 
 void Append(HMENU menu, const wchar_t* text, int id, bool grey = false, bool check = false) {
   UINT flags = MF_STRING | (grey ? MF_GRAYED : 0u) | (check ? MF_CHECKED : 0u);
@@ -97,28 +82,29 @@ void TJsonViewer::ShowContextMenu(int32_t x, int32_t y) {
   // The hit column becomes current without the rest of SetCurrentCell: no status text, no repaint.
   FCurCol = col;
 
-  TPopupMenu menu;
+  // Destroyed on every way out of the menu code.
+  TUniqueMenu menu(CreatePopupMenu());
   HMENU m = menu.get();
   if (!m) return;
-  Append(m, L"Copy", 5000);
-  Append(m, L"Copy row(s) (Shift+C)", 5001);
-  Append(m, L"Copy column (Ctrl+C)", 5002);
-  Append(m, L"Copy as JSON", 5003);
-  Append(m, L"Copy JSONPath", 5004);
+  Append(m, L"Copy", cmdCopy);
+  Append(m, L"Copy row(s) (Shift+C)", cmdCopyRows);
+  Append(m, L"Copy column (Ctrl+C)", cmdCopyColumn);
+  Append(m, L"Copy as JSON", cmdCopyAsJson);
+  Append(m, L"Copy JSONPath", cmdCopyJsonPath);
   Separator(m);
-  Append(m, L"Select corresponding item", 5016,
+  Append(m, L"Select corresponding item", cmdSelectItem,
          !(row >= 0 && static_cast<size_t>(row) < FViewRowNodes.size()));
   Separator(m);
-  Append(m, L"Hide column", 5007);
-  Append(m, L"Show all columns (Ctrl+Space)", 5008);
+  Append(m, L"Hide column", cmdHideColumn);
+  Append(m, L"Show all columns (Ctrl+Space)", cmdShowAllColumns);
   Separator(m);
-  Append(m, L"Insert row below", 5015, !CanInsertRow(row));
-  Append(m, L"Delete row", 5013, !CanEditRows(row));
-  Append(m, L"Delete column", 5014, !CanDeleteColumn(col));
+  Append(m, L"Insert row below", cmdInsertRowBelow, !CanInsertRow(row));
+  Append(m, L"Delete row", cmdDeleteRow, !CanEditRows(row));
+  Append(m, L"Delete column", cmdDeleteColumn, !CanDeleteColumn(col));
   Separator(m);
-  Append(m, L"Filters", 5006, false, FFilterRow);
-  Append(m, L"Edit mode (Ctrl+E)", 5009, false, FEditMode);
-  Append(m, L"Dark theme", 5005, false, FDarkTheme);
+  Append(m, L"Filters", cmdFilters, false, FFilterRow);
+  Append(m, L"Edit mode (Ctrl+E)", cmdEditMode, false, FEditMode);
+  Append(m, L"Dark theme", cmdDarkTheme, false, FDarkTheme);
 
   if (fromKeyboard) point = KeyboardMenuPoint(*this);
   TrackPopupMenu(m, TPM_RIGHTBUTTON, point.x, point.y, 0, FWindow, nullptr);
@@ -126,55 +112,55 @@ void TJsonViewer::ShowContextMenu(int32_t x, int32_t y) {
 
 void TJsonViewer::HandleCommand(int32_t id) {
   switch (id) {
-    case 5000:
+    case cmdCopy:
       CopyCell();
       break;
-    case 5001:
+    case cmdCopyRows:
       CopySelectedRows();
       break;
-    case 5002:
+    case cmdCopyColumn:
       CopyColumn();
       break;
-    case 5003:
+    case cmdCopyAsJson:
       CopyAsJson();
       break;
-    case 5004:
+    case cmdCopyJsonPath:
       CopyJsonPath();
       break;
-    case 5005:
+    case cmdDarkTheme:
       FDarkTheme = !FDarkTheme;
       ApplyColors();
       break;
-    case 5006:
+    case cmdFilters:
       FFilterRow = !FFilterRow;
       LayoutControls();
       break;
-    case 5007:
+    case cmdHideColumn:
       HideColumn(FCurCol);
       break;
-    case 5008:
+    case cmdShowAllColumns:
       ShowAllColumns();
       break;
-    case 5009:
+    case cmdEditMode:
       EndCellEdit(true);
       FEditMode = !FEditMode;
       SetModeStatus(u"");
       break;
-    case 5010:
-    case 5011:
-    case 5012:
-      SetFlatViewLevel(id - 5010);
+    case cmdFlatLevel0:
+    case cmdFlatLevel1:
+    case cmdFlatLevel2:
+      SetFlatViewLevel(id - cmdFlatLevel0);
       break;
-    case 5013:
+    case cmdDeleteRow:
       DeleteRow(FCurRow);
       break;
-    case 5014:
+    case cmdDeleteColumn:
       DeleteColumn(FCurCol);
       break;
-    case 5015:
+    case cmdInsertRowBelow:
       InsertRowBelow(FCurRow);
       break;
-    case 5016:
+    case cmdSelectItem:
       SelectTreeItemForRow(FCurRow);
       break;
   }

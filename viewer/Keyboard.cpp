@@ -17,8 +17,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kStatusCellPart = 5;
-
 bool KeyHeld(int key) { return GetKeyState(key) < 0; }
 
 int32_t CurrentTab(HWND tabs) { return static_cast<int32_t>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)); }
@@ -142,7 +140,7 @@ void TJsonViewer::SetCurrentCell(int32_t row, int32_t col, bool scrollIntoView) 
   InvalidateRect(FGrid, nullptr, FALSE);
   std::wstring text;
   if (row >= 0 && col >= 0) text = L" " + std::to_wstring(row + 1) + L":" + std::to_wstring(col + 1);
-  if (FStatusBar) SendMessageW(FStatusBar, SB_SETTEXTW, kStatusCellPart, reinterpret_cast<LPARAM>(text.c_str()));
+  if (FStatusBar) SendMessageW(FStatusBar, SB_SETTEXTW, sbCell, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void TJsonViewer::ScrollCurrentCellIntoView() {

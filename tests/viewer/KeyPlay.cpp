@@ -41,6 +41,7 @@ int ColumnWidth(HWND grid, int col) {
 namespace {
 HostKeys* activeHostKeys = nullptr;
 ShellCalls* activeShellCalls = nullptr;
+Beeps* activeBeeps = nullptr;
 } // namespace
 
 HostKeys::HostKeys(HWND hostWindow) : window_(hostWindow) {
@@ -69,40 +70,46 @@ LRESULT CALLBACK HostKeys::Proc(HWND window, UINT message, WPARAM wParam, LPARAM
   return CallWindowProcW(self->previous_, window, message, wParam, lParam);
 }
 
-ShellCalls::ShellCalls(HMODULE library) {
+ImportHook::ImportHook(HMODULE library, const char* dll, const char* function, void* replacement) {
   auto* base = reinterpret_cast<BYTE*>(library);
+  if (!base) return;
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (!dir.VirtualAddress) return;
   for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name; ++desc) {
-    if (_stricmp(reinterpret_cast<const char*>(base + desc->Name), "shell32.dll") != 0) continue;
+    if (_stricmp(reinterpret_cast<const char*>(base + desc->Name), dll) != 0) continue;
     auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
     for (; names->u1.AddressOfData; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
       auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "ShellExecuteW") != 0) continue;
-      slot_ = reinterpret_cast<void**>(&slots->u1.Function);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
+        slot_ = reinterpret_cast<void**>(&slots->u1.Function);
     }
   }
   if (!slot_) return;
   DWORD old = 0;
   VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
   original_ = *slot_;
-  *slot_ = reinterpret_cast<void*>(&ShellCalls::Record);
+  *slot_ = replacement;
   VirtualProtect(slot_, sizeof(void*), old, &old);
-  activeShellCalls = this;
 }
 
-ShellCalls::~ShellCalls() {
+ImportHook::~ImportHook() {
   if (!slot_) return;
   DWORD old = 0;
   VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
   *slot_ = original_;
   VirtualProtect(slot_, sizeof(void*), old, &old);
-  activeShellCalls = nullptr;
 }
+
+ShellCalls::ShellCalls(HMODULE library)
+    : hook_(library, "shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&ShellCalls::Record)) {
+  activeShellCalls = this;
+}
+
+ShellCalls::~ShellCalls() { activeShellCalls = nullptr; }
 
 HINSTANCE WINAPI ShellCalls::Record(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                                     INT show) {
@@ -110,6 +117,17 @@ HINSTANCE WINAPI ShellCalls::Record(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR pa
     activeShellCalls->calls_.push_back(
         {verb ? verb : L"<null>", file ? file : L"<null>", parameters != nullptr, directory != nullptr, show});
   return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+}
+
+Beeps::Beeps(HMODULE library) : hook_(library, "user32.dll", "MessageBeep", reinterpret_cast<void*>(&Beeps::Record)) {
+  activeBeeps = this;
+}
+
+Beeps::~Beeps() { activeBeeps = nullptr; }
+
+BOOL WINAPI Beeps::Record(UINT type) {
+  if (activeBeeps) activeBeeps->calls_.push_back(type);
+  return TRUE;
 }
 
 } // namespace viewer_test

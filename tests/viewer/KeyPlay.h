@@ -45,15 +45,29 @@ class HostKeys {
   LPARAM lastLParam_ = 0;
 };
 
-// Replaces ShellExecuteW in the loaded library's import table while it lives
-// and records what it was asked to open.
+// Points one import of the loaded library at another function while it
+// lives (the library's calls to it then reach the replacement).
+class ImportHook {
+ public:
+  ImportHook(HMODULE library, const char* dll, const char* function, void* replacement);
+  ~ImportHook();
+  ImportHook(const ImportHook&) = delete;
+  ImportHook& operator=(const ImportHook&) = delete;
+  bool Installed() const { return slot_ != nullptr; }
+
+ private:
+  void** slot_ = nullptr;
+  void* original_ = nullptr;
+};
+
+// Records what the library asks the shell to open; nothing is started.
 class ShellCalls {
  public:
   explicit ShellCalls(HMODULE library);
   ~ShellCalls();
   ShellCalls(const ShellCalls&) = delete;
   ShellCalls& operator=(const ShellCalls&) = delete;
-  bool Installed() const { return slot_ != nullptr; }
+  bool Installed() const { return hook_.Installed(); }
   struct Call {
     std::wstring verb, file;
     bool parameters, directory;
@@ -63,9 +77,25 @@ class ShellCalls {
 
  private:
   static HINSTANCE WINAPI Record(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show);
-  void** slot_ = nullptr;
-  void* original_ = nullptr;
   std::vector<Call> calls_;
+  ImportHook hook_;
+};
+
+// Records the library's beeps (MessageBeep's argument each); none sounds.
+class Beeps {
+ public:
+  explicit Beeps(HMODULE library);
+  ~Beeps();
+  Beeps(const Beeps&) = delete;
+  Beeps& operator=(const Beeps&) = delete;
+  bool Installed() const { return hook_.Installed(); }
+  const std::vector<UINT>& Calls() const { return calls_; }
+  size_t Count() const { return calls_.size(); }
+
+ private:
+  static BOOL WINAPI Record(UINT type);
+  std::vector<UINT> calls_;
+  ImportHook hook_;
 };
 
 } // namespace viewer_test
