@@ -81,13 +81,17 @@ void TJsonViewer::SetModeStatus(const std::u16string& message) {
 
 void TJsonViewer::PromptSaveOnClose() {}
 
-// --- Operations the keys and the context menu call, until their rooms are built ---
+// --- GridPaint (hiding and showing columns) ---
 
 void TJsonViewer::HideColumn(int32_t) {}
 
 void TJsonViewer::ShowAllColumns() {}
 
+// --- CellEdit (saving) ---
+
 bool TJsonViewer::SaveDocument() { return false; }
+
+// --- StructureEdit ---
 
 bool TJsonViewer::CanEditRows(int32_t) { return false; }
 
