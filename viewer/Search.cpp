@@ -8,6 +8,7 @@
 #include <string>
 
 #include "viewer/SearchLogic.h"
+#include "viewer/TextPageLogic.h"
 
 namespace quorvel {
 
@@ -29,13 +30,7 @@ std::u16string TextViewText(HWND textView) {
   std::u16string text(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
   int copied = GetWindowTextW(textView, reinterpret_cast<wchar_t*>(text.data()), length + 1);
   text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-  size_t out = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    text[out++] = text[i];
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-  }
-  text.resize(out);
-  return text;
+  return NormalizeLineBreaks(text);
 }
 
 void SearchTextPage(TJsonViewer& viewer, const TSearchRequest& request, const TSearchPattern& pattern) {

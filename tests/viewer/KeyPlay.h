@@ -22,6 +22,8 @@ void SelectRows(HWND grid, const std::vector<int>& rows);
 // The current cell as status part 5 shows it, e.g. " 2:3".
 std::wstring CellStatus(HWND viewer);
 int HorizontalScroll(HWND grid);
+std::wstring Clipboard();  // "<none>" without a text
+void SetClipboard(const std::wstring& text);
 int ColumnWidth(HWND grid, int col);
 
 // Records the key-downs that reach the host's window while it lives.

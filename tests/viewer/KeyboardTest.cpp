@@ -214,6 +214,43 @@ TEST_F(KeyboardTest, HostKeysGoToTheHostWindow) {
   }
 }
 
+struct CopyCase {
+  std::vector<int> selected;
+  const char* settings;
+  bool ctrl, shift;
+  const wchar_t* copied;  // null: the key was not handled and the clipboard kept its text
+};
+
+TEST_F(KeyboardTest, CKeyCopiesOnTheGrid) {
+  const wchar_t* column = L"one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix";
+  const wchar_t* rows = L"1\tone\thttps://example.com/a\tx\r\n2\ttwo\texample.org\ty";
+  const CopyCase cases[] = {
+      {{0}, "", true, false, column},
+      {{0, 1}, "", true, true, column},
+      {{0, 1}, "", false, true, rows},
+      {{0, 1}, "copy-column=1\r\n", false, true, column},
+      {{0, 1}, "copy-column=1\r\n", false, false, column},
+      {{0}, "copy-column=1\r\n", false, false, nullptr},
+      {{0, 1}, "", false, false, nullptr},
+  };
+  HostKeys keys(host.Window());
+  PressKey(c.grid, VK_RIGHT);
+  for (const CopyCase& k : cases) {
+    host.WriteSettings(k.settings);
+    SelectRows(c.grid, k.selected);
+    SetClipboard(L"<before>");
+    PressKey(c.grid, 'C', k.ctrl, k.shift);
+    EXPECT_EQ(Clipboard(), k.copied ? k.copied : L"<before>") << "case " << (&k - cases);
+  }
+  EXPECT_TRUE(keys.Received().empty()) << "C is never handed to the host";
+  // The text view copies its own selection.
+  ShowPage(1);
+  SendMessageW(c.textView, EM_SETSEL, 0, 1);
+  SetClipboard(L"<before>");
+  PressKey(c.textView, 'C', true);
+  EXPECT_EQ(Clipboard(), L"[") << "the first character of the rows array";
+}
+
 TEST_F(KeyboardTest, AltClickOpensOnlyWebLinks) {
   ShellCalls shell(host.Module());
   ASSERT_TRUE(shell.Installed());
