@@ -169,31 +169,33 @@ TEST(LargeFile, TreeControlDestruction) {
 
 namespace {
 
-// Where an open's time goes, in one process: the load alone, then the whole
-// creation (which loads again) and its parts after the load.
+// Where an open's time goes, in one process: the load alone, the whole
+// creation (which loads again), filling the tree again and the close, twice.
 TEST(LargeFile, OpenBreakdownObjects700000) {
   BENCH_DATA_FILE(file, "objects-700000.json");
   quorvel::JsonModelInit();
-  double load = bench::BestSeconds(2, [&] {
-    quorvel::TJsonNode* root = nullptr;
-    std::u16string encoding;
-    bool malformed = false;
-    ASSERT_TRUE(quorvel::LoadJsonFile(file.u16string(), 0, 0, root, encoding, malformed));
-    quorvel::FreeNode(root);
-  });
   bench::fs::path ini = bench::fs::temp_directory_path() / "quorvel-bench-breakdown.ini";
   std::ofstream(ini, std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\n";
   quorvel::SetHostIniPath(ini.u16string());
   HWND host = HostWindow();
-  HWND window = nullptr;
-  double create = bench::Seconds([&] { window = quorvel::CreateViewer(host, file.u16string(), 0); });
-  ASSERT_NE(window, nullptr);
-  quorvel::TJsonViewer* viewer = quorvel::ViewerFromWindow(window);
-  double fill = bench::Seconds([&] { viewer->FillTree(); });
-  double close = bench::Seconds([&] { quorvel::CloseViewer(window); });
+  for (int round = 0; round < 2; ++round) {
+    double load = bench::Seconds([&] {
+      quorvel::TJsonNode* root = nullptr;
+      std::u16string encoding;
+      bool malformed = false;
+      ASSERT_TRUE(quorvel::LoadJsonFile(file.u16string(), 0, 0, root, encoding, malformed));
+      quorvel::FreeNode(root);
+    });
+    HWND window = nullptr;
+    double create = bench::Seconds([&] { window = quorvel::CreateViewer(host, file.u16string(), 0); });
+    ASSERT_NE(window, nullptr);
+    quorvel::TJsonViewer* viewer = quorvel::ViewerFromWindow(window);
+    double fill = bench::Seconds([&] { viewer->FillTree(); });
+    double close = bench::Seconds([&] { quorvel::CloseViewer(window); });
+    std::printf("load and free %.3f s | whole creation %.3f s | FillTree again %.3f s | close %.3f s\n", load,
+                create, fill, close);
+  }
   quorvel::IniSettingsDone();
-  std::printf("load %.3f s | whole creation %.3f s | FillTree again %.3f s | close %.3f s\n", load, create, fill,
-              close);
 }
 
 } // namespace
