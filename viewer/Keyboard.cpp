@@ -194,16 +194,28 @@ bool TJsonViewer::MoveCellCursor(int32_t key, bool ctrl) {
 }
 
 void TJsonViewer::SelectOnlyRow(int32_t row) {
-  // Only the selected rows are walked: clearing every row of a large table costs far more than a key press may.
+  // Only the selected rows are cleared: clearing every row of a large table costs far more than a key press may.
+  // The list view finds a next selected row by testing each row after the last one, so the walk stops at the
+  // selected count, and the usual single selection (the focused row) needs no walk at all.
   LVITEMW state = {};
   state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  for (int32_t r = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-       r >= 0;
-       r = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETNEXTITEM, static_cast<WPARAM>(r), LVNI_SELECTED)))
+  auto clear = [&](int32_t r) {
     SendMessageW(FGrid, LVM_SETITEMSTATE, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&state));
+  };
+  int32_t selected = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETSELECTEDCOUNT, 0, 0));
   int32_t focused =
       static_cast<int32_t>(SendMessageW(FGrid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
-  if (focused >= 0) SendMessageW(FGrid, LVM_SETITEMSTATE, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&state));
+  if (selected == 1 && focused >= 0 &&
+      (SendMessageW(FGrid, LVM_GETITEMSTATE, static_cast<WPARAM>(focused), LVIS_SELECTED) & LVIS_SELECTED)) {
+    clear(focused);
+    selected = 0;
+  }
+  for (int32_t r = -1; selected > 0; --selected) {
+    r = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETNEXTITEM, static_cast<WPARAM>(r), LVNI_SELECTED));
+    if (r < 0) break;
+    clear(r);
+  }
+  if (focused >= 0) clear(focused);
   if (row < 0) return;
   state.state = LVIS_SELECTED | LVIS_FOCUSED;
   SendMessageW(FGrid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));

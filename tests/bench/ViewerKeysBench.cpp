@@ -90,9 +90,14 @@ void KeysBeside(const std::string& name, const std::u16string& lastRowText, bool
     }
   });
   EXPECT_EQ(viewer->FCurRow, 0);
+  double handling = bench::BestSeconds(20, [&] {
+    SendMessageW(viewer->FGrid, WM_KEYDOWN, VK_DOWN, 1);
+    SendMessageW(viewer->FGrid, WM_KEYDOWN, VK_UP, 1);
+  }) / 2;
 
   bench::Report("arrow key, mean of " + std::to_string(presses) + " (with paint)", all / presses, parse);
   bench::Report("arrow key, slowest", slowest, parse);
+  bench::Report("arrow key, its handling alone (best, no paint)", handling, parse);
   // A selection of many rows to clear first.
   SendMessageW(viewer->FGrid, WM_KEYDOWN, VK_END, 1);
   LVITEMW state = {};

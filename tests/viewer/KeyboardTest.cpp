@@ -99,6 +99,16 @@ TEST_F(KeyboardTest, ShiftDownLeavesOneRowSelected) {
   EXPECT_EQ(SelectedRows(c.grid), std::vector<int>{4});
   EXPECT_EQ(SendMessageW(c.grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 4);
   EXPECT_EQ(CellStatus(viewer), L" 5:1");
+  // One selected row that is not the focused one.
+  SelectRows(c.grid, {});
+  LVITEMW state = {};
+  state.stateMask = state.state = LVIS_FOCUSED;
+  SendMessageW(c.grid, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+  state.stateMask = state.state = LVIS_SELECTED;
+  SendMessageW(c.grid, LVM_SETITEMSTATE, 3, reinterpret_cast<LPARAM>(&state));
+  PressKey(c.grid, VK_DOWN);
+  EXPECT_EQ(SelectedRows(c.grid), std::vector<int>{4});
+  EXPECT_EQ(SendMessageW(c.grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 4);
 }
 
 TEST_F(KeyboardTest, WideColumnsScrollIntoViewAndLeftAtTheEdgeScrollsHome) {
