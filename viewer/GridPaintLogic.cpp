@@ -1,0 +1,120 @@
+#include "viewer/GridPaintLogic.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+bool IsSign(char16_t c) { return c == u'+' || c == u'-'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsSeparator(char16_t c) { return c == u'.' || c == u','; }
+
+// Digits from i on; returns the index after them.
+size_t SkipDigits(std::u16string_view s, size_t i) {
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  return i;
+}
+
+} // namespace
+
+std::u16string_view TrimBlanks(std::u16string_view text) {
+  while (!text.empty() && text.front() <= u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
+  return text;
+}
+
+bool IsIntegerText(std::u16string_view text) {
+  std::u16string_view s = TrimBlanks(text);
+  size_t i = !s.empty() && IsSign(s[0]) ? 1 : 0;
+  size_t end = SkipDigits(s, i);
+  return end > i && end == s.size();
+}
+
+bool SplitDecimalNumber(std::u16string_view text, std::u16string& intPart, std::u16string& fracPart) {
+  intPart.clear();
+  fracPart.clear();
+  std::u16string_view s = TrimBlanks(text);
+  size_t i = !s.empty() && IsSign(s[0]) ? 1 : 0;
+  size_t point = SkipDigits(s, i);
+  if (point == i || point >= s.size() || !IsSeparator(s[point])) return false;
+  size_t end = SkipDigits(s, point + 1);
+  if (end == point + 1 || end != s.size()) return false;
+  intPart.assign(s.substr(0, point));
+  fracPart.assign(s.substr(point + 1));
+  return true;
+}
+
+bool GetNumberIntegerPart(std::u16string_view text, std::u16string& intPart) {
+  std::u16string fraction;
+  if (SplitDecimalNumber(text, intPart, fraction)) return true;
+  if (IsIntegerText(text)) {
+    intPart.assign(TrimBlanks(text));
+    return true;
+  }
+  intPart.clear();
+  return false;
+}
+
+TAlignedCell SplitAlignedCell(std::u16string_view text) {
+  TAlignedCell cell;
+  if (!GetNumberIntegerPart(text, cell.intPart)) return cell;
+  cell.split = true;
+  cell.rest = TrimBlanks(text).substr(cell.intPart.size());
+  return cell;
+}
+
+std::vector<TColumnWidth> ComputeColumnWidths(const std::vector<int32_t>& currentWidths, TColumnSample& sample,
+                                              const TColumnWidthParams& params) {
+  const int32_t n = static_cast<int32_t>(currentWidths.size());
+  const int32_t rows = sample.RowCount();
+  const int32_t l = params.maxWidth;
+  std::vector<TColumnWidth> result(static_cast<size_t>(n));
+  std::u16string intPart;
+  for (int32_t c = 0; c < n; ++c) {
+    TColumnWidth& out = result[static_cast<size_t>(c)];
+    if (currentWidths[static_cast<size_t>(c)] == 0) {
+      out.hidden = true;
+      continue;
+    }
+    const int32_t h = sample.TitleWidth(c) + 24;
+    bool limited = true;
+    int32_t limit = 0, w = h;
+    if (n == 2 && c == 0 && l > 0) {
+      limit = l;
+      w = std::min(h, l);
+    } else if (n == 2) {
+      limited = false;
+    } else {
+      limit = 3 * h;
+      if (n > 1 && l > 0 && l < limit) limit = l;
+      if (limit < h) limit = h;
+    }
+    for (int32_t r = 0; r < rows && !(limited && w >= limit); ++r)
+      w = std::max(w, sample.CellWidth(sample.CellText(r, c)) + params.scale16);
+    if (limited && w >= limit) w = limit;
+    out.width = w;
+
+    if (!params.decimalAlign) continue;
+    int32_t widest = 0;
+    bool splittable = true;
+    for (int32_t r = 0; r < rows && splittable; ++r) {
+      std::u16string_view text = sample.CellText(r, c);
+      if (text.empty()) continue;
+      if (GetNumberIntegerPart(text, intPart)) widest = std::max(widest, sample.CellWidth(intPart));
+      else splittable = false;
+    }
+    if (splittable && widest > 0) {
+      out.offset = widest + params.scale16 / 2;
+      out.width = std::max(out.width, params.scale6 + out.offset + params.scale6);
+    }
+  }
+  return result;
+}
+
+TCellColors ChooseCellColors(const TGridColors& colors, bool selected, bool currentCell, int32_t viewRow) {
+  if (selected) return {colors.selectionText, currentCell ? colors.currentCellBack : colors.selectionBack};
+  return {colors.text, viewRow % 2 == 0 ? colors.back : colors.back2};
+}
+
+} // namespace quorvel
