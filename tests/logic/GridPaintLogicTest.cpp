@@ -144,7 +144,9 @@ TEST(ColumnWidthsTest, Rules) {
     for (size_t c = 0; c < out.size(); ++c) {
       SCOPED_TRACE(c);
       EXPECT_EQ(out[c].hidden, t.widths[c] == -1);
-      if (t.widths[c] != -1) EXPECT_EQ(out[c].width, t.widths[c]);
+      if (t.widths[c] != -1) {
+        EXPECT_EQ(out[c].width, t.widths[c]);
+      }
       EXPECT_EQ(out[c].offset, t.offsets[c]);
     }
   }

@@ -347,7 +347,7 @@ TEST_F(InProcessViewer, CreationSetsItsStartingState) {
   EXPECT_FALSE(v.FEditMode);
   EXPECT_FALSE(v.FModified);
   EXPECT_EQ(v.FCellEditor, nullptr);
-  EXPECT_EQ(v.FOldFilterProc, nullptr);
+  EXPECT_NE(v.FOldFilterProc, nullptr) << "the first table's filter boxes are subclassed";
   EXPECT_EQ(v.FFileName, (dir_ / "doc.json").u16string());
   EXPECT_EQ(v.FEncodingName, u"UTF-8");
   EXPECT_FALSE(v.FMalformed);

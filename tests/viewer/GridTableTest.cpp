@@ -95,15 +95,6 @@ TEST_F(GridTableTest, LongCellTextReadsBackAsItsFirst4095Characters) {
   EXPECT_EQ(cell.back(), L'y');
 }
 
-TEST_F(GridTableTest, ColumnsAre140PixelsWideAtTheGridsDpi) {
-  ViewerControls c = OpenRoot(R"({"a": 1})");
-  HDC dc = GetDC(c.grid);
-  int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-  ReleaseDC(c.grid, dc);
-  for (int col = 0; col < 2; ++col)
-    EXPECT_EQ(SendMessageW(c.grid, LVM_GETCOLUMNWIDTH, col, 0), MulDiv(140, dpi, 96)) << col;
-}
-
 // The level commands: the same level changes nothing; another rebuilds the
 // current node's table and keeps the tree's selection.
 TEST_F(GridTableTest, FlatLevelCommandRebuildsOnlyOnAChange) {

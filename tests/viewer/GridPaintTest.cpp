@@ -1,0 +1,190 @@
+// Column widths, decimal alignment and the painting of cells and header
+// items, as a user sees them in the grid.
+#include "tests/viewer/GridProbe.h"
+#include "tests/viewer/TableReader.h"
+#include "tests/viewer/ViewerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace viewer_test;
+
+namespace {
+
+class GridPaintTest : public ViewerTest {
+ protected:
+  ViewerControls OpenRoot(const std::string& json) {
+    HWND viewer = host.Open(host.WriteFile("doc.json", json));
+    EXPECT_NE(viewer, nullptr) << json;
+    ViewerControls c(viewer);
+    TreeSelect(c.tree, TreeRoot(c.tree));
+    Pump();
+    return c;
+  }
+};
+
+bool IsDark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300; }
+
+// Dark pixels of a row of the capture between x0 and x1 (exclusive), over the cell's height.
+int DarkPixels(const Capture& shot, const RECT& cell, int x0, int x1) {
+  int count = 0;
+  for (int y = cell.top + 1; y < cell.bottom - 1; ++y)
+    for (int x = std::max<int>(x0, cell.left); x < std::min<int>(x1, cell.right); ++x) count += IsDark(shot.At(x, y));
+  return count;
+}
+
+struct WidthCase {
+  const char* name;
+  std::string settings;
+  std::string json;
+  std::function<std::vector<int>(HWND grid)> expected;
+};
+
+TEST_F(GridPaintTest, ColumnWidthsFollowTitlesSampledCellsAndTheLimits) {
+  const std::wstring longText(60, L'w');
+  const std::string longJson(60, 'w');
+  auto title = [](HWND g, const wchar_t* t) { return GridTextWidth(g, t, true) + 24; };
+  auto cell = [](HWND g, const std::wstring& t) { return GridTextWidth(g, t, false) + Scaled(g, 16); };
+  const WidthCase cases[] = {
+      {"two columns: column 0 limited, column 1 not", "max-column-width=40\r\n",
+       "{\"" + longJson + "\": \"" + longJson + "\"}",
+       [&](HWND g) { return std::vector<int>{Scaled(g, 40), cell(g, longText)}; }},
+      {"two columns without the setting's limit", "max-column-width=0\r\n",
+       "{\"" + longJson + "\": \"x\"}",
+       [&](HWND g) { return std::vector<int>{cell(g, longText), title(g, L"Value")}; }},
+      {"one column: three title widths", "max-column-width=40\r\n", "[\"" + longJson + "\"]",
+       [&](HWND g) { return std::vector<int>{3 * title(g, L"Element")}; }},
+      {"three columns", "max-column-width=60\r\n",
+       "[{\"a\": \"" + longJson + "\", \"bbbbbbbbbbbbbbbbbbbbbbbb\": \"" + longJson + "\", \"c\": \"x\"}]",
+       [&](HWND g) {
+         return std::vector<int>{std::max(title(g, L"a"), std::min(3 * title(g, L"a"), Scaled(g, 60))),
+                                 title(g, L"bbbbbbbbbbbbbbbbbbbbbbbb"), title(g, L"c")};
+       }},
+      {"aligned numbers widen to the split's minimum", "",
+       R"([{"n": 1.5}, {"n": 22.25}, {"n": 333}])",
+       [&](HWND g) {
+         int offset = GridTextWidth(g, L"333", false) + Scaled(g, 16) / 2;
+         int aligned = Scaled(g, 6) + offset + Scaled(g, 6);
+         return std::vector<int>{std::max({title(g, L"n"), cell(g, L"22.25"), aligned})};
+       }},
+  };
+  for (const WidthCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    host.WriteSettings(t.settings);
+    ViewerControls c = OpenRoot(t.json);
+    std::vector<int> widths;
+    for (int col = 0; col < static_cast<int>(GridHeaders(c.grid).size()); ++col) widths.push_back(GridColumnWidth(c.grid, col));
+    EXPECT_EQ(widths, t.expected(c.grid));
+    host.Close(c.viewer);
+  }
+}
+
+TEST_F(GridPaintTest, NoVisibleRowsGiveTitleWidthsAndAHiddenColumnStaysHidden) {
+  ViewerControls c = OpenRoot(R"([{"a": "wwwwwwwwwwwwwwww", "b": "x", "c": "wwwwwwwwwwwwwwwwwwwwww"}])");
+  TypeFilter(c.tabs, 0, L"no such text");
+  ASSERT_EQ(GridRowCount(c.grid), 0);
+  for (int col = 0; col < 3; ++col) {
+    std::wstring name(1, static_cast<wchar_t>(L'a' + col));
+    EXPECT_EQ(GridColumnWidth(c.grid, col), GridTextWidth(c.grid, name, true) + 24) << col;
+  }
+
+  SendMessageW(c.grid, LVM_SETCOLUMNWIDTH, 1, 0);
+  TypeFilter(c.tabs, 0, L"");
+  EXPECT_EQ(GridRowCount(c.grid), 1);
+  EXPECT_EQ(GridColumnWidth(c.grid, 1), 0) << "a hidden column is left alone";
+  EXPECT_GT(GridColumnWidth(c.grid, 2), GridTextWidth(c.grid, L"c", true) + 24);
+  EXPECT_FALSE(IsWindowVisible(FilterBox(c.tabs, 1)));
+  EXPECT_TRUE(IsWindowVisible(FilterBox(c.tabs, 2)));
+  // Each box stands above its column.
+  HWND header = GridHeaderOf(c.grid);
+  for (int col : {0, 2}) {
+    RECT item = {};
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&item));
+    POINT left = {item.left, 0};
+    MapWindowPoints(header, c.tabs, &left, 1);
+    RECT box = RectInParent(FilterBox(c.tabs, col));
+    EXPECT_EQ(box.left, left.x) << col;
+    EXPECT_EQ(Width(box), GridColumnWidth(c.grid, col)) << col;
+  }
+}
+
+TEST_F(GridPaintTest, AlignedCellsEndTheirIntegerPartAtTheSplitAndRowsTakeTheirColours) {
+  host.WriteSettings(
+      "text-color=0x000000\r\nback-color=0xFFFFFF\r\nback-color2=0xC0FFC0\r\nselection-text-color=0xFFFFFF\r\n"
+      "selection-back-color=0x800000\r\ncurrent-cell-back-color=0x008000\r\ndisable-grid-lines=1\r\n");
+  ViewerControls c = OpenRoot(R"([{"t": "abc", "n": 1.5}, {"t": "de", "n": 22.25}, {"t": "f", "n": 333}])");
+  Capture shot(c.grid);
+  auto back = [&](int row, int col) {
+    RECT r = CellBounds(c.grid, row, col);
+    return shot.At(r.right - 3, (r.top + r.bottom) / 2);
+  };
+  EXPECT_EQ(back(0, 0), 0x008000u) << "the current cell of the selected row";
+  EXPECT_EQ(back(0, 1), 0x800000u) << "the selected row";
+  EXPECT_EQ(back(1, 0), 0xC0FFC0u) << "odd rows";
+  EXPECT_EQ(back(1, 1), 0xC0FFC0u);
+  EXPECT_EQ(back(2, 0), 0xFFFFFFu) << "even rows";
+  EXPECT_EQ(back(2, 1), 0xFFFFFFu);
+
+  RECT cell = CellBounds(c.grid, 2, 1);
+  int split = cell.left + Scaled(c.grid, 6) + GridTextWidth(c.grid, L"333", false) + Scaled(c.grid, 16) / 2;
+  EXPECT_GT(DarkPixels(shot, cell, split - GridTextWidth(c.grid, L"3", false), split), 0) << "333 ends at the split";
+  EXPECT_EQ(DarkPixels(shot, cell, split, cell.right), 0) << "nothing after an integer";
+  RECT decimal = CellBounds(c.grid, 1, 1);
+  EXPECT_GT(DarkPixels(shot, decimal, split - GridTextWidth(c.grid, L"2", false), split), 0);
+  EXPECT_GT(DarkPixels(shot, decimal, split, split + GridTextWidth(c.grid, L".25", false) + 1), 0)
+      << "the separator and fraction start at the split";
+  EXPECT_EQ(DarkPixels(shot, decimal, cell.left, split - GridTextWidth(c.grid, L"22", false) - 1), 0);
+  host.Close(c.viewer);
+
+  // Without alignment the list view draws the number at the cell's left.
+  host.WriteSettings("decimal-align=0\r\ndisable-grid-lines=1\r\n");
+  c = OpenRoot(R"([{"t": "abc", "n": 1.5}, {"t": "de", "n": 22.25}, {"t": "f", "n": 333}])");
+  Capture plain(c.grid);
+  cell = CellBounds(c.grid, 2, 1);
+  int nearLeft = cell.left + Scaled(c.grid, 6) + GridTextWidth(c.grid, L"333", false) + 2;
+  EXPECT_GT(DarkPixels(plain, cell, cell.left, nearLeft), 0);
+  EXPECT_EQ(DarkPixels(plain, cell, nearLeft, cell.right), 0);
+}
+
+TEST_F(GridPaintTest, HeaderItemsShowTheirBackgroundSeparatorsAndTheSortTriangle) {
+  host.WriteSettings("filter-back-color=0xF0F0F0\r\nfilter-text-color=0x000000\r\nsplitter-color=0x0000FF\r\n");
+  ViewerControls c = OpenRoot(R"([{"a": 1, "b": 2, "c": 3}, {"a": 2, "b": 1, "c": 0}])");
+  HWND header = GridHeaderOf(c.grid);
+  const COLORREF background = RGB(204, 204, 204);  // the filter background darkened
+  auto itemRect = [&](int col) {
+    RECT r = {};
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&r));
+    return r;
+  };
+  // The pixel at dy from the triangle's centre of item col.
+  auto atTriangle = [&](const Capture& shot, int col, int dy) {
+    RECT r = itemRect(col);
+    return shot.At(r.right - Scaled(c.grid, 12), (r.top + r.bottom) / 2 + Scaled(c.grid, dy));
+  };
+
+  Capture unsorted(header);
+  RECT r0 = itemRect(0);
+  EXPECT_EQ(unsorted.At(r0.right - 1, r0.top + 2), 0x0000FFu) << "separator at the right edge";
+  EXPECT_EQ(unsorted.At(r0.left + 3, r0.bottom - 1), 0x0000FFu) << "separator along the bottom";
+  for (int col = 0; col < 3; ++col) EXPECT_EQ(atTriangle(unsorted, col, 1), background) << col;
+
+  ClickHeader(c.grid, 2);
+  Capture ascending(header);
+  EXPECT_EQ(atTriangle(ascending, 2, 1), 0x000000u) << "inside the upward triangle";
+  EXPECT_EQ(atTriangle(ascending, 2, -5), background);
+  EXPECT_EQ(atTriangle(ascending, 2, 5), background);
+  EXPECT_EQ(atTriangle(ascending, 1, 1), background);
+
+  ClickHeader(c.grid, 2);
+  Capture descending(header);
+  EXPECT_EQ(atTriangle(descending, 2, 2), 0x000000u) << "the downward tip";
+  EXPECT_EQ(atTriangle(descending, 2, -4), background);
+  EXPECT_EQ(atTriangle(descending, 0, 1), background);
+  EXPECT_EQ(atTriangle(descending, 1, 1), background);
+}
+
+} // namespace

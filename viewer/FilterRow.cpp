@@ -1,0 +1,217 @@
+// The filter row: the boxes above the grid, the timer, the filter pass that
+// makes the grid's view rows, and the filters carried over to a new table.
+#include <string>
+#include <vector>
+
+#include "host/IniSettings.h"
+#include "viewer/FilterRowLogic.h"
+#include "viewer/GridTable.h"
+#include "viewer/uViewer.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr UINT kFilterDelayMs = 250;
+
+HWND GridHeader(HWND grid) {
+  return grid ? reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)) : nullptr;
+}
+
+int32_t HeaderCount(HWND header) {
+  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+// At most 4095 characters; a box that cannot be read counts as empty.
+std::u16string BoxText(HWND box) {
+  wchar_t buffer[kGridTextBufferSize] = {};
+  int length = box ? GetWindowTextW(box, buffer, kGridTextBufferSize) : 0;
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer), length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::u16string HeaderText(HWND header, int32_t col) {
+  wchar_t buffer[kGridTextBufferSize] = {};
+  if (!header || !GetHeaderItemText(header, col, buffer, kGridTextBufferSize)) return {};
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer));
+}
+
+// Header texts match without regard to case for every letter the system
+// maps one to one (É and é too), independent of the user's locale.
+bool HeaderTextsEqual(std::u16string_view a, std::u16string_view b) {
+  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()), static_cast<int>(a.size()),
+                              reinterpret_cast<const wchar_t*>(b.data()), static_cast<int>(b.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+void SetRowState(HWND grid, int32_t row, UINT state) {
+  LVITEMW item = {};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = state;
+  SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// Walks only the selected rows: clearing every row of a large owner-data
+// grid at once is slow.
+void DeselectAll(HWND grid) {
+  for (int32_t row = static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+       row >= 0;) {
+    SetRowState(grid, row, 0);
+    int32_t next = static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED));
+    if (next <= row) break;
+    row = next;
+  }
+}
+
+struct TCellTable {
+  const TUnicodeRows& rows;
+  size_t size() const { return rows.size(); }
+  std::u16string_view Text(size_t row, size_t col) const {
+    return col < rows[row].size() ? std::u16string_view(rows.Text(row, col)) : std::u16string_view();
+  }
+};
+
+bool EditorOpen(const TJsonViewer& viewer) { return viewer.FCellEditor && IsWindow(viewer.FCellEditor); }
+
+// An editor whose value was refused stays open on its data row: it moves to
+// where that row now stands, or is cancelled when the pass filtered it out
+// (a refused value is no value to keep).
+void FollowEditedRow(TJsonViewer& viewer, int32_t editedDataRow) {
+  if (!EditorOpen(viewer) || viewer.FEndingEdit) return;
+  int32_t row = FindViewRowOfDataRow(viewer.FViewRows, editedDataRow);
+  if (row < 0) {
+    viewer.EndCellEdit(false);
+    return;
+  }
+  viewer.FEditRow = row;
+  RECT bounds = {};
+  bounds.top = viewer.FEditCol;
+  bounds.left = LVIR_BOUNDS;
+  if (!SendMessageW(viewer.FGrid, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds)))
+    return;
+  // Column 0's bounds span the whole row.
+  if (viewer.FEditCol == 0)
+    bounds.right = bounds.left + static_cast<LONG>(SendMessageW(viewer.FGrid, LVM_GETCOLUMNWIDTH, 0, 0));
+  MoveWindow(viewer.FCellEditor, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+             TRUE);
+}
+
+} // namespace
+
+void TJsonViewer::CreateFilterEdits() {
+  for (HWND box : FFilterEdits)
+    if (box && IsWindow(box)) DestroyWindow(box);
+  FFilterEdits.clear();
+  int32_t n = HeaderCount(GridHeader(FGrid));
+  FFilterEdits.assign(static_cast<size_t>(n > 0 ? n : 0), nullptr);
+
+  int32_t align = ReadIniInteger(u"filter-align", 0);
+  DWORD alignment = align < 0 ? ES_LEFT : align == 0 ? ES_CENTER : ES_RIGHT;
+  for (int32_t i = 0; i < n; ++i) {
+    HWND box = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | alignment, 0, 0, Scale(10),
+                               FilterRowHeight(), FTabs,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstFilterId + i)), LibraryModule(),
+                               nullptr);
+    FFilterEdits[static_cast<size_t>(i)] = box;
+    if (!box) continue;
+    auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FilterEditWndProc)));
+    if (!FOldFilterProc) FOldFilterProc = previous;
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
+  }
+  PositionFilterEdits();
+}
+
+void TJsonViewer::PositionFilterEdits() {
+  if (!FGrid || !IsWindow(FGrid)) return;
+  HWND header = GridHeader(FGrid);
+  RECT headerRect = {};
+  if (header) GetWindowRect(header, &headerRect);
+  MapWindowPoints(nullptr, FTabs, reinterpret_cast<POINT*>(&headerRect), 2);
+  bool visible = FFilterRow && SendMessageW(FTabs, TCM_GETCURSEL, 0, 0) == 0;
+  // The same for every box: asked once.
+  int32_t top = FFilterEdits.empty() ? 0 : TabContentTop();
+  int32_t height = FFilterEdits.empty() ? 0 : FilterRowHeight();
+  for (size_t i = 0; i < FFilterEdits.size(); ++i) {
+    HWND box = FFilterEdits[i];
+    if (!box) continue;
+    int32_t width = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETCOLUMNWIDTH, i, 0));
+    RECT item = {};
+    int32_t x = header && SendMessageW(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item))
+                    ? headerRect.left + item.left
+                    : Scale(3);
+    MoveWindow(box, x, top, width, height, TRUE);
+    ShowWindow(box, visible && width > 0 ? SW_SHOW : SW_HIDE);
+    InvalidateRect(box, nullptr, TRUE);
+  }
+}
+
+void TJsonViewer::StartFilterTimer() { SetTimer(FWindow, kFilterTimerId, kFilterDelayMs, nullptr); }
+
+void TJsonViewer::ApplyFilter(bool keepSelection) {
+  int32_t editedDataRow = EditorOpen(*this) && FEditRow >= 0 && static_cast<size_t>(FEditRow) < FViewRows.size()
+                              ? FViewRows[static_cast<size_t>(FEditRow)]
+                              : -1;
+  EndCellEdit(true);
+  FSearchText.clear();
+
+  const int32_t rememberedCol = FCurCol;
+  TJsonNode* rememberedNode = nullptr;
+  if (keepSelection && FCurRow >= 0 && static_cast<size_t>(FCurRow) < FViewRowNodes.size())
+    rememberedNode = FViewRowNodes[static_cast<size_t>(FCurRow)];
+
+  std::vector<std::u16string> filters;
+  filters.reserve(FFilterEdits.size());
+  for (HWND box : FFilterEdits) filters.push_back(BoxText(box));
+  bool caseSensitive = ReadIniInteger(u"filter-case-sensitive", 0) != 0;
+
+  FViewRows = FilterRows(TCellTable{FCells}, filters, caseSensitive);
+  if (FSortColumn >= 0 && static_cast<size_t>(FSortColumn) < FFilterEdits.size() && !FViewRows.empty())
+    MergeSortViewRows(0, static_cast<int32_t>(FViewRows.size()) - 1);
+
+  FViewRowNodes.resize(FViewRows.size());
+  for (size_t i = 0; i < FViewRows.size(); ++i) {
+    size_t dataRow = static_cast<size_t>(FViewRows[i]);
+    FViewRowNodes[i] = dataRow < FRowNodes.size() ? FRowNodes[dataRow] : nullptr;
+  }
+
+  UpdateGridItemCount();
+  AutoSizeColumns();
+
+  TCurrentCell current = ChooseCurrentCellAfterFilter(FViewRowNodes, rememberedNode, FCurRow, rememberedCol,
+                                                      HeaderCount(GridHeader(FGrid)));
+  FCurRow = current.row;
+  FCurCol = current.col;
+  DeselectAll(FGrid);
+  if (FCurRow != -1) {
+    SetRowState(FGrid, FCurRow, LVIS_SELECTED | LVIS_FOCUSED);
+    if (keepSelection) SendMessageW(FGrid, LVM_ENSUREVISIBLE, static_cast<WPARAM>(FCurRow), FALSE);
+  }
+  if (editedDataRow >= 0) FollowEditedRow(*this, editedDataRow);
+
+  InvalidateRect(FGrid, nullptr, FALSE);
+  if (FCurrentNode) UpdateStatusBar(FCurrentNode, static_cast<int32_t>(FViewRows.size()));
+}
+
+void TJsonViewer::UpdateGridItemCount() {
+  SendMessageW(FGrid, LVM_SETITEMCOUNT, FViewRows.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  InvalidateRect(FGrid, nullptr, TRUE);
+}
+
+void TJsonViewer::SaveFilterTexts(TFilterTextList& list) {
+  list.clear();
+  HWND header = GridHeader(FGrid);
+  for (size_t i = 0; i < FFilterEdits.size(); ++i)
+    StoreFilterText(list, HeaderText(header, static_cast<int32_t>(i)), BoxText(FFilterEdits[i]), HeaderTextsEqual);
+}
+
+void TJsonViewer::RestoreFilterTexts(const TFilterTextList& list) {
+  HWND header = GridHeader(FGrid);
+  for (size_t i = 0; i < FFilterEdits.size(); ++i) {
+    const std::u16string* filter = FindFilterText(list, HeaderText(header, static_cast<int32_t>(i)), HeaderTextsEqual);
+    if (filter && FFilterEdits[i]) SetWindowTextW(FFilterEdits[i], reinterpret_cast<const wchar_t*>(filter->c_str()));
+  }
+  ApplyFilter(false);
+}
+
+} // namespace quorvel

@@ -1,0 +1,109 @@
+// Sorting by one column: the comparison with the user's locale, the stable
+// merge sort of the view rows, the ascending-descending-unsorted cycle and
+// the header's sort flags.
+#include <vector>
+
+#include "viewer/SortingLogic.h"
+#include "viewer/uViewer.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr DWORD kLocaleFlags = NORM_IGNORECASE | NORM_IGNOREWIDTH | SORT_DIGITSASNUMBERS;
+
+const wchar_t* Wide(std::u16string_view text) {
+  // An empty view may have no storage; the call wants a valid pointer.
+  return text.data() ? reinterpret_cast<const wchar_t*>(text.data()) : L"";
+}
+
+HWND GridHeader(HWND grid) {
+  return grid ? reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)) : nullptr;
+}
+
+struct TCellColumn {
+  const TUnicodeRows& rows;
+  std::u16string_view Text(size_t row, size_t col) const {
+    return row < rows.size() && col < rows[row].size() ? std::u16string_view(rows.Text(row, col))
+                                                       : std::u16string_view();
+  }
+};
+
+// Drawing resumes and the grid repaints at once, however the sort ends.
+class TRedrawScope {
+ public:
+  explicit TRedrawScope(HWND grid) : FGrid(grid) { SendMessageW(FGrid, WM_SETREDRAW, FALSE, 0); }
+  ~TRedrawScope() {
+    SendMessageW(FGrid, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(FGrid, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
+  }
+  TRedrawScope(const TRedrawScope&) = delete;
+  TRedrawScope& operator=(const TRedrawScope&) = delete;
+
+ private:
+  HWND FGrid;
+};
+
+} // namespace
+
+int SystemLocaleCompare(std::u16string_view a, std::u16string_view b) {
+  return CompareStringEx(LOCALE_NAME_USER_DEFAULT, kLocaleFlags, Wide(a), static_cast<int>(a.size()), Wide(b),
+                         static_cast<int>(b.size()), nullptr, nullptr, 0);
+}
+
+int32_t CompareCellText(std::u16string_view a, std::u16string_view b) {
+  return CompareCellTextWith(a, b, SystemLocaleCompare);
+}
+
+int32_t TJsonViewer::CompareRowsBySortColumn(int32_t a, int32_t b) {
+  TCellColumn column{FCells};
+  size_t col = static_cast<size_t>(FSortColumn);
+  int32_t r = CompareCellText(column.Text(static_cast<size_t>(a), col), column.Text(static_cast<size_t>(b), col));
+  return FSortDescending ? -r : r;
+}
+
+// The order CompareRowsBySortColumn gives through the merge sort, reached
+// with each cell's number and locale rank read once.
+void TJsonViewer::MergeSortViewRows(int32_t first, int32_t last) {
+  if (FSortColumn < 0 || first < 0 || last <= first || static_cast<size_t>(last) >= FViewRows.size()) return;
+  std::vector<int32_t> range(FViewRows.begin() + first, FViewRows.begin() + last + 1);
+  SortViewRows(range, TCellColumn{FCells}, static_cast<size_t>(FSortColumn), FSortDescending, SystemLocaleCompare);
+  std::copy(range.begin(), range.end(), FViewRows.begin() + first);
+}
+
+void TJsonViewer::SortByColumn(int32_t col) {
+  HWND header = GridHeader(FGrid);
+  int32_t columns = header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  if (FCells.size() < 2 || col < 0 || col >= columns) return;
+  if (col == FSortColumn) {
+    if (!FSortDescending) {
+      FSortDescending = true;
+    } else {
+      FSortColumn = -1;
+      FSortDescending = false;
+    }
+  } else {
+    FSortColumn = col;
+    FSortDescending = false;
+  }
+  TRedrawScope redraw(FGrid);
+  ApplyFilter(true);
+  UpdateSortArrows();
+}
+
+void TJsonViewer::UpdateSortArrows() {
+  HWND header = GridHeader(FGrid);
+  if (!header) return;
+  int32_t count = static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  for (int32_t i = 0; i < count; ++i) {
+    HDITEMW item = {};
+    item.mask = HDI_FORMAT;
+    if (!SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == FSortColumn) item.fmt |= FSortDescending ? HDF_SORTDOWN : HDF_SORTUP;
+    SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  InvalidateRect(header, nullptr, TRUE);
+}
+
+} // namespace quorvel
