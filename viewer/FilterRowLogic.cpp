@@ -1,6 +1,7 @@
 #include "viewer/FilterRowLogic.h"
 
 #include "model/NumberText.h"
+#include "viewer/SortingLogic.h"
 
 namespace quorvel {
 
@@ -81,7 +82,7 @@ bool TFilterMatcher::Matches(std::u16string_view cell) const {
     case kGreater: {
       // Folding touches only A-Z, which reads the same in a number either way.
       double value = 0;
-      if (operandIsNumber_ && (buffer_.assign(cell), TryReadNumber(buffer_, value)))
+      if (operandIsNumber_ && ReadCellNumber(cell, buffer_, value))
         return kind_ == kLess ? value < operandNumber_ : value > operandNumber_;
       int order = CompareUnits(cell, operand_, fold_);
       return kind_ == kLess ? order < 0 : order > 0;

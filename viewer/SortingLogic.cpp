@@ -13,16 +13,26 @@ int32_t CodeUnitOrder(std::u16string_view a, std::u16string_view b) {
 
 } // namespace
 
+bool ReadCellNumber(std::u16string_view text, std::u16string& buffer, double& value) {
+  size_t i = 0;
+  while (i < text.size() && text[i] <= u' ') ++i;
+  if (i == text.size()) return false;
+  // Only ASCII is judged here: other characters may turn into digits on
+  // their way to the code page, so the rule itself decides them.
+  char16_t c = text[i];
+  bool mayBegin = c >= 0x80 || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' ||
+                  c == u'E' || c == u'i' || c == u'I' || c == u'n' || c == u'N';
+  if (!mayBegin) return false;
+  buffer.assign(text);
+  return TryReadNumber(buffer, value);
+}
+
 int32_t CompareCellTextWith(std::u16string_view a, std::u16string_view b, TLocaleCompare locale) {
   // One buffer per thread: TryReadNumber takes a string, and a sort asks this
   // millions of times.
   thread_local std::u16string buffer;
   double x = 0, y = 0;
-  buffer.assign(a);
-  if (TryReadNumber(buffer, x)) {
-    buffer.assign(b);
-    if (TryReadNumber(buffer, y)) return x < y ? -1 : x > y ? 1 : 0;
-  }
+  if (ReadCellNumber(a, buffer, x) && ReadCellNumber(b, buffer, y)) return x < y ? -1 : x > y ? 1 : 0;
   switch (locale(a, b)) {
     case 1: return -1;
     case 2: return 0;
@@ -36,9 +46,8 @@ TSortKeys::TSortKeys(const std::vector<std::u16string_view>& texts, TLocaleCompa
   std::u16string buffer;
   bool allNumbers = true;
   for (size_t i = 0; i < texts.size(); ++i) {
-    buffer.assign(texts[i]);
     double value = 0;
-    bool isNumber = TryReadNumber(buffer, value);
+    bool isNumber = ReadCellNumber(texts[i], buffer, value);
     isNumber_[i] = isNumber;
     number_[i] = value;
     allNumbers = allNumbers && isNumber;

@@ -3,6 +3,7 @@
 // same order for large tables.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ namespace quorvel {
 // 0 when the comparison failed.
 using TLocaleCompare = int (*)(std::u16string_view a, std::u16string_view b);
 
+// TryReadNumber of a cell text through a reused buffer; texts whose first
+// character (after blanks) can begin no number are refused without the call.
+bool ReadCellNumber(std::u16string_view text, std::u16string& buffer, double& value);
+
 // -1, 0 or 1: as numbers when both texts read as numbers (a NaN equal to every
 // number), else by the locale comparison, else by UTF-16 code units.
 int32_t CompareCellTextWith(std::u16string_view a, std::u16string_view b, TLocaleCompare locale);
@@ -27,23 +32,22 @@ int SystemLocaleCompare(std::u16string_view a, std::u16string_view b);
 // Sorts rows[first..last] (inclusive) in place: top-down, the left entry
 // winning every tie (compare(left, right) <= 0), so equal keys keep their
 // order. buffer has at least last + 1 entries.
-template <typename Compare>
-void MergeSortRange(std::vector<int32_t>& rows, std::vector<int32_t>& buffer, int32_t first, int32_t last,
-                    Compare& compare) {
+template <typename T, typename Compare>
+void MergeSortRange(std::vector<T>& rows, std::vector<T>& buffer, int32_t first, int32_t last, Compare& compare) {
   if (last <= first) return;
   int32_t middle = first + (last - first) / 2;
   MergeSortRange(rows, buffer, first, middle, compare);
   MergeSortRange(rows, buffer, middle + 1, last, compare);
-  int32_t left = first, right = middle + 1, out = first;
+  T* in = rows.data();
+  T* out = buffer.data() + first;
+  int32_t left = first, right = middle + 1;
   while (left <= middle && right <= last) {
-    if (compare(rows[static_cast<size_t>(left)], rows[static_cast<size_t>(right)]) <= 0)
-      buffer[static_cast<size_t>(out++)] = rows[static_cast<size_t>(left++)];
-    else
-      buffer[static_cast<size_t>(out++)] = rows[static_cast<size_t>(right++)];
+    if (compare(in[left], in[right]) <= 0) *out++ = in[left++];
+    else *out++ = in[right++];
   }
-  while (left <= middle) buffer[static_cast<size_t>(out++)] = rows[static_cast<size_t>(left++)];
-  while (right <= last) buffer[static_cast<size_t>(out++)] = rows[static_cast<size_t>(right++)];
-  for (int32_t i = first; i <= last; ++i) rows[static_cast<size_t>(i)] = buffer[static_cast<size_t>(i)];
+  while (left <= middle) *out++ = in[left++];
+  while (right <= last) *out++ = in[right++];
+  std::copy(buffer.data() + first, buffer.data() + last + 1, in + first);
 }
 
 // Keys read once per sort: each text's number, and each distinct text's rank
@@ -51,10 +55,21 @@ void MergeSortRange(std::vector<int32_t>& rows, std::vector<int32_t>& buffer, in
 // what CompareCellTextWith gives for their texts. When the locale comparison
 // fails for any pair, no ranks are made (usable() is false) and the plain
 // comparator must be used, with its code-unit fallback per pair.
+// One view row during a keyed sort: its keys and its place in viewRows.
+struct TSortItem {
+  double number;
+  int32_t rank;
+  uint32_t place : 31;
+  uint32_t isNumber : 1;
+};
+
 class TSortKeys {
  public:
   TSortKeys(const std::vector<std::u16string_view>& texts, TLocaleCompare locale);
   bool usable() const { return usable_; }
+  bool IsNumber(size_t i) const { return isNumber_[i] != 0; }
+  double Number(size_t i) const { return number_[i]; }
+  int32_t Rank(size_t i) const { return rank_[i]; }
   int32_t Compare(size_t a, size_t b) const {
     if (isNumber_[a] && isNumber_[b])
       return number_[a] < number_[b] ? -1 : number_[a] > number_[b] ? 1 : 0;
@@ -63,7 +78,7 @@ class TSortKeys {
 
  private:
   bool usable_ = true;
-  std::vector<bool> isNumber_;
+  std::vector<uint8_t> isNumber_;
   std::vector<double> number_;
   std::vector<int32_t> rank_;
 };
@@ -78,25 +93,33 @@ void SortViewRows(std::vector<int32_t>& viewRows, const Table& cells, size_t col
   if (n < 2) return;
   std::vector<std::u16string_view> texts(n);
   for (size_t i = 0; i < n; ++i) texts[i] = cells.Text(static_cast<size_t>(viewRows[i]), col);
-  // The sort runs on places in viewRows: the same comparisons, keys by place.
-  std::vector<int32_t> places(n), buffer(n);
-  for (size_t i = 0; i < n; ++i) places[i] = static_cast<int32_t>(i);
   TSortKeys keys(texts, locale);
+  std::vector<int32_t> sorted(n);
   if (keys.usable()) {
-    auto compare = [&](int32_t a, int32_t b) {
-      int32_t r = keys.Compare(static_cast<size_t>(a), static_cast<size_t>(b));
+    // Each entry carries its keys, so a merge reads its two runs in order.
+    std::vector<TSortItem> items(n), work(n);
+    for (size_t i = 0; i < n; ++i)
+      items[i] = {keys.Number(i), keys.Rank(i), static_cast<uint32_t>(i), keys.IsNumber(i) ? 1u : 0u};
+    auto compare = [descending](const TSortItem& a, const TSortItem& b) {
+      int32_t r = a.isNumber && b.isNumber ? (a.number < b.number ? -1 : a.number > b.number ? 1 : 0)
+                                           : (a.rank < b.rank ? -1 : a.rank > b.rank ? 1 : 0);
       return descending ? -r : r;
     };
-    MergeSortRange(places, buffer, 0, static_cast<int32_t>(n - 1), compare);
+    MergeSortRange(items, work, 0, static_cast<int32_t>(n - 1), compare);
+    for (size_t i = 0; i < n; ++i) sorted[i] = static_cast<int32_t>(items[i].place);
   } else {
+    // The sort runs on places in viewRows: the same comparisons, texts by place.
+    std::vector<int32_t> buffer(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = static_cast<int32_t>(i);
     auto compare = [&](int32_t a, int32_t b) {
       int32_t r = CompareCellTextWith(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)], locale);
       return descending ? -r : r;
     };
-    MergeSortRange(places, buffer, 0, static_cast<int32_t>(n - 1), compare);
+    MergeSortRange(sorted, buffer, 0, static_cast<int32_t>(n - 1), compare);
   }
-  for (size_t i = 0; i < n; ++i) buffer[i] = viewRows[static_cast<size_t>(places[i])];
-  viewRows.swap(buffer);
+  std::vector<int32_t> result(n);
+  for (size_t i = 0; i < n; ++i) result[i] = viewRows[static_cast<size_t>(sorted[i])];
+  viewRows.swap(result);
 }
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/NumberText.h"
 #include "viewer/SortingLogic.h"
 
 using namespace quorvel;
@@ -67,6 +68,24 @@ TEST(CompareCellTextTest, NumbersLocaleAndCodeUnits) {
   EXPECT_EQ(CompareCellTextWith(u"abc", u"ABC", FailingLocale), 1);
   EXPECT_EQ(CompareCellTextWith(u"item9", u"item10", FailingLocale), 1);
   EXPECT_EQ(CompareCellTextWith(u"9", u"10", FailingLocale), -1) << "numbers need no locale";
+}
+
+TEST(ReadCellNumberTest, RefusesEarlyOnlyWhatTheRuleRefuses) {
+  const std::u16string tails[] = {u"", u"5", u"1.5", u"e5", u"E", u"nf", u"NF", u"an", u"AN", u"inf", u"nan", u".5", u" "};
+  std::u16string buffer, copy;
+  for (char16_t c = 0x01; c < 0x80; ++c)
+    for (const std::u16string& tail : tails)
+      for (const std::u16string& lead : {std::u16string(), std::u16string(u" \t")}) {
+        std::u16string text = lead + c + tail;
+        double fast = 0, rule = 0;
+        copy = text;
+        bool expected = TryReadNumber(copy, rule);
+        ASSERT_EQ(ReadCellNumber(text, buffer, fast), expected) << std::string(text.begin(), text.end());
+        if (expected && rule == rule) EXPECT_EQ(fast, rule);
+      }
+  double value = 0;
+  EXPECT_FALSE(ReadCellNumber(u"", buffer, value));
+  EXPECT_FALSE(ReadCellNumber(u"   ", buffer, value));
 }
 
 struct Table {
