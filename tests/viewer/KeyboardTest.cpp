@@ -261,6 +261,74 @@ TEST_F(KeyboardTest, CKeyCopiesOnTheGrid) {
   EXPECT_EQ(Clipboard(), L"[") << "the first character of the rows array";
 }
 
+// The header's sort arrow: the column sorted, or -1.
+int SortedColumn(HWND grid) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
+  for (int i = 0, n = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)); i < n; ++i) {
+    HDITEMW item = {};
+    item.mask = HDI_FORMAT;
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    if (item.fmt & (HDF_SORTUP | HDF_SORTDOWN)) return i;
+  }
+  return -1;
+}
+
+struct DigitCase {
+  std::vector<int> hidden;
+  std::vector<int> order;
+  int digit;
+  const char* settings;
+  int sorted;  // -1: nothing sorted
+};
+
+TEST_F(KeyboardTest, CtrlDigitSortsByVisibleColumnsOnScreen) {
+  const DigitCase cases[] = {
+      {{}, {}, '1', "", 0},
+      {{}, {3, 2, 1, 0}, '1', "", 3},       // the leftmost on screen
+      {{}, {3, 2, 1, 0}, '2', "", 2},
+      {{0}, {}, '1', "", 1},                // hidden columns do not count
+      {{1, 2}, {}, '3', "", -1},            // only two visible
+      {{}, {}, '0', "", 0},                 // the current column
+      {{0}, {}, '0', "", -1},               // ... hidden
+      {{}, {}, '1', "disable-num-keys=1\r\n", -1},
+  };
+  HostKeys keys(host.Window());
+  for (const DigitCase& k : cases) {
+    host.Close(viewer);
+    SetUp();
+    host.WriteSettings(k.settings);
+    HideColumns(k.hidden);
+    if (!k.order.empty()) SetOrder(k.order);
+    keys.Clear();
+    PressKey(c.grid, k.digit, true);
+    EXPECT_EQ(SortedColumn(c.grid), k.sorted) << "case " << (&k - cases);
+    EXPECT_TRUE(keys.Received().empty()) << "Ctrl+digits are never handed to the host";
+  }
+}
+
+TEST_F(KeyboardTest, CtrlSpaceShowsHiddenColumnsAgain) {
+  HideColumns({1, 2});
+  PressKey(c.tree, VK_SPACE, true);
+  for (int col = 0; col < 4; ++col) EXPECT_GT(ColumnWidth(c.grid, col), 0) << col;
+}
+
+TEST_F(KeyboardTest, FilterBoxesPassOnlyCtrlTabAndSendEscToTheGrid) {
+  HWND filter = FindChild(c.tabs, 1001);
+  ASSERT_NE(filter, nullptr);
+  HostKeys keys(host.Window());
+  for (int key : {VK_F3, VK_ESCAPE, int('N'), int('1')}) {
+    PressKey(filter, key);
+    if (key == VK_ESCAPE) {
+      EXPECT_EQ(GetFocus(), c.grid);
+    } else {
+      EXPECT_EQ(GetFocus(), filter) << key;
+    }
+  }
+  EXPECT_TRUE(keys.Received().empty()) << "nothing typed in a filter reaches the host";
+  PressKey(filter, VK_TAB, true);
+  EXPECT_EQ(GetFocus(), c.tree);
+}
+
 TEST_F(KeyboardTest, AltClickOpensOnlyWebLinks) {
   ShellCalls shell(host.Module());
   ASSERT_TRUE(shell.Installed());

@@ -127,6 +127,28 @@ TEST_F(SearchTest, SwitchingPagesStartsOver) {
   EXPECT_EQ(Find(L"abc", 0), L" 1:1") << "the grid starts over too";
 }
 
+TEST_F(SearchTest, AFilterPassOrASortStartsOver) {
+  EXPECT_EQ(Finds(L"abc", {kFirst, 0}), (Results{L" 1:1", L" 1:1"}));
+  SendMessageW(viewer, WM_TIMER, 1, 0);  // the filter timer: a filter pass
+  EXPECT_EQ(Finds(L"abc", {0, 0}), (Results{L" 1:1", L" 1:1"})) << "from the first cell again";
+  // Sorted by column c: "abc\u00e9", "end", "zz"; the search follows the view's order.
+  NMLISTVIEW click = {};
+  click.hdr = {c.grid, kGridId, static_cast<UINT>(LVN_COLUMNCLICK)};
+  click.iSubItem = 2;
+  SendMessageW(c.tabs, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
+  ASSERT_EQ(GridCell(c.grid, 0, 2), L"abc\u00e9");
+  EXPECT_EQ(Finds(L"abc", {0, 0, 0, 0}), (Results{L" 1:1", L" 1:2", L" 1:3", L" 3:1"}));
+}
+
+TEST_F(SearchTest, OnlyTheRowsTheFiltersLeave) {
+  HWND filter = FindChild(c.tabs, 1002);
+  ASSERT_NE(filter, nullptr);
+  SetWindowTextW(filter, L"zz");
+  SendMessageW(viewer, WM_TIMER, 1, 0);
+  ASSERT_EQ(GridRowCount(c.grid), 1);
+  EXPECT_EQ(Finds(L"abc", {kFirst, 0, 0, 0}), (Results{L" 1:1", L" 1:1", L" 1:2", L"beep"}));
+}
+
 TEST_F(SearchTest, EmptyGridNeitherSelectsNorBeeps) {
   HWND empty = host.Open(host.WriteFile("empty.json", R"({"title": "t", "rows": []})"));
   ASSERT_NE(empty, nullptr);
