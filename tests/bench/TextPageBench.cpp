@@ -149,6 +149,19 @@ void TextPageBeside(const std::string& name) {
     UpdateWindow(text);
   });
 
+  // Leaving the root's page for a small node refills it.
+  auto first = reinterpret_cast<HTREEITEM>(
+      SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
+  // A large root shows range groups: the first element is the group's first child.
+  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(first));
+  if (auto element = reinterpret_cast<HTREEITEM>(
+          SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(first))))
+    first = element;
+  double leave = bench::Seconds([&] {
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
+    Pump();
+  });
+
   std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s; the page shows %lld characters in %lld lines%s\n",
               name.c_str(), bench::MB(fileBytes), parse, static_cast<long long>(shown), static_cast<long long>(lines),
               static_cast<size_t>(shown) < kTextPageCharLimit / 2 ? "" : " (cut, marked)");
@@ -161,6 +174,7 @@ void TextPageBeside(const std::string& name) {
   bench::Report("scroll without colouring (for comparison)", scrollOnly, parse);
   double close = bench::Seconds([&] { CloseViewer(viewer); });
   bench::Report("viewer closes (for comparison)", close, parse);
+  bench::Report("then a small node's page (the root's text goes)", leave, parse);
 }
 
 TEST(TextPage, Objects70000) { TextPageBeside("objects-70000.json"); }
