@@ -11,20 +11,35 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 file(GLOB HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/*.cpp)
-list(FILTER HOST_SOURCES EXCLUDE REGEX "/Exports\\.cpp$")
+list(FILTER HOST_SOURCES EXCLUDE REGEX "/(Exports|RunTimeSupport)\\.cpp$")
 file(GLOB VIEWER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/viewer/*.cpp)
 
-add_library(quorvel_core STATIC
-  ${HOST_SOURCES} ${MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/model/PlatformWin.cpp ${VIEWER_SOURCES})
-target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quorvel_core PUBLIC comctl32 gdi32 user32 shell32 kernel32)
+set(CORE_SOURCES ${HOST_SOURCES} ${MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/model/PlatformWin.cpp ${VIEWER_SOURCES})
+
+# The plug-in is compiled and linked with the win32 thread model: the
+# POSIX-thread run time, linked in statically, leaves an Event and a Thread
+# handle (and Semaphores after an exception) in the host at every unload.
+# GoogleTest needs std::mutex, so the tests keep the posix model and link a
+# library of their own built from the same sources.
+set(WIN32_THREADS ${CMAKE_SOURCE_DIR}/cmake/win32-thread-model.sh)
+function(use_win32_threads target)
+  set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER ${WIN32_THREADS}
+    CXX_COMPILER_LAUNCHER ${WIN32_THREADS} CXX_LINKER_LAUNCHER ${WIN32_THREADS})
+endfunction()
+
+add_library(quorvel_plugin_core STATIC ${CORE_SOURCES})
+target_include_directories(quorvel_plugin_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quorvel_plugin_core PUBLIC comctl32 gdi32 user32 shell32 kernel32)
+use_win32_threads(quorvel_plugin_core)
 
 add_library(quorvel SHARED
   ${CMAKE_SOURCE_DIR}/host/Exports.cpp
+  ${CMAKE_SOURCE_DIR}/host/RunTimeSupport.cpp
   ${CMAKE_SOURCE_DIR}/host/quorvel.def
   ${CMAKE_SOURCE_DIR}/host/quorvel.rc)
 set_target_properties(quorvel PROPERTIES PREFIX "" OUTPUT_NAME quorvel)
-target_link_libraries(quorvel PRIVATE quorvel_core)
+target_link_libraries(quorvel PRIVATE quorvel_plugin_core)
+use_win32_threads(quorvel)
 # The .def names the exports undecorated; let the 32-bit stdcall symbols bind to them.
 target_link_options(quorvel PRIVATE -Wl,--enable-stdcall-fixup -Wl,--no-insert-timestamp)
 
@@ -34,12 +49,17 @@ add_executable(quorvel-host WIN32
 target_include_directories(quorvel-host PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(quorvel-host PRIVATE comctl32 gdi32 user32)
 target_link_options(quorvel-host PRIVATE -municode)
+use_win32_threads(quorvel-host)
 
 if(QUORVEL_TESTS)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(${GTEST_SRC} gtest EXCLUDE_FROM_ALL)
+
+  add_library(quorvel_core STATIC ${CORE_SOURCES})
+  target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quorvel_core PUBLIC comctl32 gdi32 user32 shell32 kernel32)
 
   # Unit tests: the static library's routines, directly; the model's and the
   # window-free viewer code's tests again, built for Windows.

@@ -6,6 +6,7 @@
 
 #include "host/HostParams.h"
 #include "host/IniSettings.h"
+#include "host/RunTimeSupport.h"
 #include "model/Platform.h"
 #include "model/TextEncoding.h"
 #include "model/uJsonModel.h"
@@ -92,6 +93,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   } else if (reason == DLL_PROCESS_DETACH) {
     quorvel::JsonModelDone();
     quorvel::IniSettingsDone();
+    quorvel::RunTimeProcessDetach();
+  } else if (reason == DLL_THREAD_DETACH) {
+    quorvel::RunTimeThreadDetach();
   }
   return TRUE;
 }

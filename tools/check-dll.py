@@ -121,6 +121,10 @@ def main():
     for dll in imports(pe):
         if dll.lower() not in SYSTEM_DLLS and not dll.lower().startswith("api-ms-win-"):
             errors.append("imports non-system DLL %s" % dll)
+    # Linked in statically, the POSIX-thread run time leaves handles in the
+    # host at every unload; the plug-in is built with the win32 thread model.
+    if b"pthread_" in pe.data:
+        errors.append("carries the POSIX-thread run time (winpthreads)")
     if errors:
         for e in errors:
             print("check-dll %s: %s" % (path, e))
