@@ -15,6 +15,7 @@ namespace quorvel {
 namespace {
 
 const wchar_t kViewerClass[] = L"QuorvelQebViewer";
+const wchar_t kEndingViewer[] = L"QuorvelEndingViewer";
 
 // The class's atom once registered: a window's class is told by it without
 // reading and comparing names.
@@ -208,8 +209,7 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
 // a failed load, so it writes nothing either.
 TJsonViewer::~TJsonViewer() { Destroy(FWindow != nullptr); }
 
-void TJsonViewer::Destroy(bool writeBack) {
-  // Each step copes with what was never made; a second run finds nothing left.
+void TJsonViewer::Detach(bool writeBack) {
   Guarded("Destroy: cell edit", [&] { EndCellEdit(false); });
   if (FWindow) KillTimer(FWindow, kFilterTimerId);
 
@@ -223,6 +223,13 @@ void TJsonViewer::Destroy(bool writeBack) {
       if (tab != FSavedTabNo) WriteIniInteger(u"tab-no", tab);
       if (FFlatViewLevel != FSavedFlatViewLevel) WriteIniInteger(u"FlatViewLevel", FFlatViewLevel);
     });
+    // Written once: the file holds these values now.
+    FSavedSplitterPos = FSplitterPos;
+    FSavedDarkTheme = FDarkTheme;
+    FSavedFilterRow = FFilterRow;
+    FSavedFontSize = FFontSize;
+    FSavedTabNo = CurrentTab(FTabs);
+    FSavedFlatViewLevel = FFlatViewLevel;
   }
 
   for (HWND edit : FFilterEdits)
@@ -237,6 +244,11 @@ void TJsonViewer::Destroy(bool writeBack) {
   for (HWND control : {FTree, FTabs, FGrid, FTextView})
     if (control && IsWindow(control)) SetWindowLongPtrW(control, GWLP_USERDATA, 0);
   if (FWindow && IsWindow(FWindow)) SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
+}
+
+void TJsonViewer::Destroy(bool writeBack) {
+  // Each step copes with what was never made; a second run finds nothing left.
+  Detach(writeBack);
 
   // Nothing may keep pointing into the document once it is gone.
   FCurrentNode = nullptr;
@@ -269,6 +281,28 @@ HWND CreateViewer(HWND parent, const std::u16string& fileName, int showFlags) {
   } catch (const TLoadError&) {
     return nullptr;
   }
+}
+
+// The host may destroy its own window, and the viewer's with it, without
+// closing the viewer first. At the first message of that destruction the
+// viewer lets go of its windows while they still answer (writing its settings
+// back, asking nothing); at the last one it frees itself. The object waits in
+// a window property meanwhile, where no window procedure looks for a viewer.
+bool EndViewerWithItsWindow(HWND window, UINT message) {
+  if (message != WM_DESTROY && message != WM_NCDESTROY) return false;
+  if (TJsonViewer* viewer = ViewerFromWindow(window)) {
+    // Seen first at the last message, its controls are gone: nothing to read back.
+    viewer->Detach(message == WM_DESTROY);
+    SetPropW(window, kEndingViewer, viewer);
+  }
+  if (message == WM_NCDESTROY) {
+    auto* viewer = static_cast<TJsonViewer*>(RemovePropW(window, kEndingViewer));
+    if (viewer) {
+      viewer->FWindow = nullptr;  // going already: nothing left to destroy or write
+      delete viewer;
+    }
+  }
+  return true;
 }
 
 void CloseViewer(HWND window) {

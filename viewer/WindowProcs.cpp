@@ -200,6 +200,7 @@ LRESULT ViewerMessage(TJsonViewer& viewer, HWND window, UINT message, WPARAM wPa
 
 LRESULT CALLBACK ViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return Guarded("ViewerWndProc", LRESULT{0}, [&]() -> LRESULT {
+    if (EndViewerWithItsWindow(window, message)) return DefWindowProcW(window, message, wParam, lParam);
     // Only the viewer class has this procedure: its user data is the viewer.
     auto* viewer = reinterpret_cast<TJsonViewer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);

@@ -121,6 +121,9 @@ class TJsonViewer {
   // --- Lifecycle (Lifecycle.cpp) ---
   // The destruction steps; a failed creation runs them without the write-back.
   void Destroy(bool writeBack);
+  // Its first steps: no message reaches the viewer afterwards and the settings
+  // are written back (once); the windows and the document stay.
+  void Detach(bool writeBack);
 
   // --- Tree (TreePane.cpp) ---
   HTREEITEM AddTreeNode(HTREEITEM parent, TJsonNode* node, const std::u16string& label);
@@ -254,6 +257,9 @@ class TLoadError : public std::runtime_error {
 // Entries behind the exports.
 HWND CreateViewer(HWND parent, const std::u16string& fileName, int showFlags);
 void CloseViewer(HWND window);
+// Called by the viewer window's procedure for every message; true for the two
+// messages of its destruction, which then end a viewer the host never closed.
+bool EndViewerWithItsWindow(HWND window, UINT message);
 int SearchViewerText(HWND window, const std::u16string& text, int flags);
 
 TJsonViewer* ViewerFromWindow(HWND window);
