@@ -23,23 +23,9 @@ xenv_start --own
 ctest --test-dir build/x64 --output-on-failure || status=1
 ctest --test-dir build/native --output-on-failure || status=1
 
-for target in build/native/Fuzz*; do
-  [ -x "$target" ] || continue
-  name=$(basename "$target")
-  # FuzzParseJson seeds from tests/fuzz/corpus/parse, FuzzLoadJson from .../load.
-  seed=${name#Fuzz}
-  seed=${seed%Json}
-  corpus=tests/fuzz/corpus/${seed,,}
-  work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  echo "fuzz: $name for ${fuzz_seconds}s"
-  if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=0 "$work" >"$work.log" 2>&1; then
-    tail -n 40 "$work.log"
-    echo "fuzz: $name failed"
-    status=1
-  fi
-  rm -rf "$work" "$work.log"
-done
+# Each target for a bounded time, seeded from its committed corpus; the
+# corpus grows only through tools/fuzz.sh --merge, run by a developer.
+tools/fuzz.sh "$fuzz_seconds" || status=1
 
 [ $status -eq 0 ] && echo "all tests and checks passed" || echo "some tests or checks FAILED"
 exit $status
