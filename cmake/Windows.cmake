@@ -60,6 +60,7 @@ if(QUORVEL_TESTS)
   add_library(quorvel_core STATIC ${CORE_SOURCES})
   target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quorvel_core PUBLIC comctl32 gdi32 user32 shell32 kernel32)
+  target_compile_definitions(quorvel_core PUBLIC QUORVEL_FILE_FAULTS)
 
   # Unit tests: the static library's routines, directly; the model's and the
   # window-free viewer code's tests again, built for Windows.

@@ -5,9 +5,29 @@
 #include <new>
 #include <stdexcept>
 
+#ifdef QUORVEL_FILE_FAULTS
+#include "tests/model/FileFaults.h"
+#endif
+
 namespace quorvel::platform {
 
 namespace {
+
+// Tests make any step of a save fail (tests/model/FileFaults.h); the plug-in
+// is built without that hook.
+#ifdef QUORVEL_FILE_FAULTS
+using faults::TSaveStep;
+bool Injected(TSaveStep step, DWORD error) {
+  if (!faults::Fails(step)) return false;
+  SetLastError(error);
+  return true;
+}
+DWORD Writable(DWORD wanted) { return static_cast<DWORD>(faults::WritableBytes(wanted)); }
+#else
+enum class TSaveStep { CreateTemporary, Flush, Close, Replace };
+constexpr bool Injected(TSaveStep, DWORD) { return false; }
+constexpr DWORD Writable(DWORD wanted) { return wanted; }
+#endif
 
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
@@ -52,8 +72,13 @@ std::u16string WithinLengthLimit(const std::u16string& path) {
 bool WriteAll(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+    const DWORD allowed = Writable(chunk);
     DWORD written = 0;
-    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    if (allowed > 0 && (!WriteFile(h, bytes.data(), allowed, &written, nullptr) || written == 0)) return false;
+    if (allowed < chunk) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
     bytes.remove_prefix(written);
   }
   return true;
@@ -151,7 +176,9 @@ bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
     for (int shift = 28; shift >= 0; shift -= 4) temp += u"0123456789ABCDEF"[(tag >> shift) & 15];
     temp += u".tmp";
     temp = WithinLengthLimit(temp);
-    h = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+    h = Injected(TSaveStep::CreateTemporary, ERROR_ACCESS_DENIED)
+            ? INVALID_HANDLE_VALUE
+            : CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
       if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return false;
@@ -159,10 +186,11 @@ bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
   }
   if (h == INVALID_HANDLE_VALUE) return false;
   FileHandle file(h);
-  bool ok = WriteAll(file.h, bytes) && FlushFileBuffers(file.h);
-  ok = file.Close() && ok;
+  bool ok = WriteAll(file.h, bytes) && !Injected(TSaveStep::Flush, ERROR_IO_DEVICE) && FlushFileBuffers(file.h);
+  ok = file.Close() && !Injected(TSaveStep::Close, ERROR_DISK_FULL) && ok;
   // One rename: either the new content is in place or the old file is untouched.
-  ok = ok && MoveFileExW(Wide(temp), Wide(fileName), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  ok = ok && !Injected(TSaveStep::Replace, ERROR_ACCESS_DENIED) &&
+       MoveFileExW(Wide(temp), Wide(fileName), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!ok) DeleteFileW(Wide(temp));
   return ok;
 }

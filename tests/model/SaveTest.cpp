@@ -7,6 +7,7 @@
 #include "model/JsonNode.h"
 #include "model/JsonWriters.h"
 #include "model/TextEncoding.h"
+#include "tests/model/FileFaults.h"
 #include "tests/model/TempFolder.h"
 
 using namespace quorvel;
@@ -176,6 +177,77 @@ TEST(SaveJsonFile, SavedFileLoadsBackTheSameDocument) {
     ASSERT_TRUE(second.Ok);
     EXPECT_EQ(second.Encoding, encoding);
     EXPECT_EQ(CompactJson(second.Data), CompactJson(first.Data)) << Utf16ToUtf8(encoding);
+  }
+}
+
+namespace faults = quorvel::platform::faults;
+
+// Each step of a save failing as the system makes it fail (a folder without
+// the right to create, a full disk at once or part way, a flush or a late
+// write error, a target that cannot be replaced): the save says so, the file
+// keeps its bytes exactly, no temporary file stays, and the next save
+// without the fault completes.
+TEST(SaveJsonFile, FaultAtAnyStepKeepsTheOriginal) {
+  const std::string old = "[\"old\",   1]";  // not in the writer's form: a rewrite would show
+  TJsonNode* doc = NewArray();
+  for (int i = 0; i < 500; ++i) AddString(doc, "a string that makes the document some kilobytes long");
+  const std::string saved = Utf16ToUtf8(PrettyJson(doc));
+  using Step = faults::TSaveStep;
+  struct Case {
+    const char* what;
+    Step step;
+    size_t after;
+  } cases[] = {
+      {"temporary file cannot be created", Step::CreateTemporary, 0},
+      {"disk full at the first byte", Step::Write, 0},
+      {"disk full part way", Step::Write, 1000},
+      {"disk full one byte short", Step::Write, saved.size() - 1},
+      {"flush fails", Step::Flush, 0},
+      {"close reports a late write error", Step::Close, 0},
+      {"target cannot be replaced", Step::Replace, 0},
+  };
+  for (const Case& c : cases) {
+    TTempFolder folder;
+    const auto file = folder.Write("data.json", old);
+    faults::FailNextSave(c.step, c.after);
+    EXPECT_FALSE(SaveJsonFile(Name(file), u"UTF-8", doc)) << c.what;
+    faults::FailNextSave(Step::None);
+    EXPECT_EQ(TTempFolder::Read(file), old) << c.what;
+    EXPECT_EQ(folder.Listing(), "data.json;") << c.what;
+    EXPECT_TRUE(SaveJsonFile(Name(file), u"UTF-8", doc)) << c.what;
+    EXPECT_EQ(TTempFolder::Read(file), saved) << c.what;
+    EXPECT_EQ(folder.Listing(), "data.json;") << c.what;
+  }
+  FreeNode(doc);
+}
+
+// The file changed on disk between loading and saving.
+TEST(SaveJsonFile, TargetChangedAfterLoading) {
+  namespace fs = std::filesystem;
+  const std::string old = "[1,   2]";
+  const std::string saved = "[\r\n  1,\r\n  2\r\n]";
+  {
+    TTempFolder folder;
+    const auto file = folder.Write("data.json", old);
+    TLoaded doc(Name(file));
+    ASSERT_TRUE(doc.Ok);
+    fs::remove(file);  // deleted: the save makes it anew
+    EXPECT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
+    EXPECT_EQ(TTempFolder::Read(file), saved);
+    EXPECT_EQ(folder.Listing(), "data.json;");
+  }
+  {
+    TTempFolder folder;
+    const auto file = folder.Write("data.json", old);
+    TLoaded doc(Name(file));
+    ASSERT_TRUE(doc.Ok);
+    // Turned read-only: Windows refuses the replace; where the system lets
+    // it through (Wine as root, POSIX), the new content is whole.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const bool ok = SaveJsonFile(Name(file), doc.Encoding, doc.Data);
+    EXPECT_EQ(TTempFolder::Read(file), ok ? saved : old);
+    EXPECT_EQ(folder.Listing(), "data.json;");
+    fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
   }
 }
 

@@ -4,6 +4,7 @@
 // In code page 65001 malformed UTF-8 becomes "?" here, U+FFFD on Windows.
 #include "model/Platform.h"
 #include "model/TextEncoding.h"
+#include "tests/model/FileFaults.h"
 #include "tests/native/PlatformNative.h"
 
 #include <cerrno>
@@ -30,9 +31,22 @@ const char16_t kCp1252High[32] = {
 // File names as the native file system takes them.
 std::string NarrowName(const std::u16string& name) { return Utf16ToUtf8(name); }
 
+using faults::TSaveStep;
+
+bool Injected(TSaveStep step, int error) {
+  if (!faults::Fails(step)) return false;
+  errno = error;
+  return true;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    const size_t allowed = faults::WritableBytes(bytes.size());
+    ssize_t n = allowed > 0 ? ::write(fd, bytes.data(), allowed) : 0;
+    if (allowed < bytes.size() && n >= 0 && static_cast<size_t>(n) == allowed) {
+      errno = ENOSPC;
+      return false;
+    }
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -116,13 +130,13 @@ bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
     char name[32];
     std::snprintf(name, sizeof name, "~qv%08X.tmp", (unsigned(::getpid()) * 2654435761u) ^ (++counter * 40503u));
     temp = folder + name;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = Injected(TSaveStep::CreateTemporary, EACCES) ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  bool ok = WriteAll(fd, bytes) && !Injected(TSaveStep::Flush, EIO) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && !Injected(TSaveStep::Close, ENOSPC) && ok;
+  ok = ok && !Injected(TSaveStep::Replace, EACCES) && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;
 }
