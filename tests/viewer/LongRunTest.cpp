@@ -57,6 +57,30 @@ HWND ListerWindow(HWND host) {
 
 class LongRunTest : public ViewerTest {};
 
+// The counters see each kind of leak, large heap blocks included.
+TEST(ResourceCounts, SeeWhatALeakLeaves) {
+  // The process's first window makes objects of its own once.
+  DestroyWindow(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+  const ResourceCounts before = ResourceCounts::Now();
+  char* block = new char[8 << 20];
+  block[0] = 1;
+  HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
+  HMENU menu = CreatePopupMenu();
+  HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const ResourceCounts after = ResourceCounts::Now();
+  EXPECT_GE(after.heapBytes - before.heapBytes, 8 << 20);
+  EXPECT_GT(after.gdiObjects, before.gdiObjects);
+  EXPECT_GT(after.menus, before.menus);
+  EXPECT_GT(after.windows, before.windows);
+  EXPECT_GT(after.handles, before.handles);
+  CloseHandle(event);
+  DestroyWindow(window);
+  DestroyMenu(menu);
+  DeleteObject(font);
+  delete[] block;
+}
+
 TEST_F(LongRunTest, ViewerWhoseWindowTheHostDestroysWritesItsSettingsAndIsGone) {
   host.WriteSettings("font-size=16\r\n");
   fs::path file = host.WriteFile("doc.json", R"({"a": [1, 2.50, "x"], "b": {"c": null}})");
