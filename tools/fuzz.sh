@@ -46,7 +46,7 @@ for target in build/native/Fuzz*; do
   if [ $merge -eq 1 ] && [ $status -eq 0 ]; then
     find "$work/new" -type f -size +${max_seed}c -delete
     before=$(ls "$corpus" | wc -l)
-    "$target" -merge=1 -timeout=10 "$corpus" "$work/new" >"$work/merge.log" 2>&1 || { tail -n 20 "$work/merge.log"; status=1; }
+    "$target" -set_cover_merge=1 -timeout=10 "$corpus" "$work/new" >"$work/merge.log" 2>&1 || { tail -n 20 "$work/merge.log"; status=1; }
     echo "fuzz: $name merged $(( $(ls "$corpus" | wc -l) - before )) inputs into $corpus"
   fi
   rm -rf "$work"
