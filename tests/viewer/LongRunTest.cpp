@@ -130,6 +130,40 @@ TEST_F(LongRunTest, ViewersEndedByTheirHostWindowLeaveNothingBehind) {
   EXPECT_LE(g.after.windows, g.before.windows);
 }
 
+// Hosts that open viewers from more than one thread: documents read and files
+// refused (an exception each) on two threads at once, through the library's
+// own thread-local storage; threads that end give back what they held there.
+TEST_F(LongRunTest, TwoThreadsLoadingAtOnceLeaveNothingBehind) {
+  struct Work {
+    LoadW load;
+    std::wstring good, refused;
+    int failures = 0;
+  } work{reinterpret_cast<LoadW>(GetProcAddress(host.Module(), "ListLoadW")),
+         host.WriteFile("floats.json", "[1.50, 2.250, -0.0, 1e3, {\"a\": 0.10}]").wstring(),
+         host.WriteFile("refused.json", "[1.5, ").wstring()};
+  auto run = [](void* data) -> DWORD {
+    auto* w = static_cast<Work*>(data);
+    // Without a parent no window is made: the document is read, then freed.
+    for (int i = 0; i < 200; ++i) {
+      if (w->load(nullptr, w->good.c_str(), 0)) ++w->failures;
+      if (w->load(nullptr, w->refused.c_str(), 0)) ++w->failures;
+    }
+    return 0;
+  };
+  auto round = [&] {
+    Work a = work, b = work;
+    HANDLE threads[2] = {CreateThread(nullptr, 0, run, &a, 0, nullptr), CreateThread(nullptr, 0, run, &b, 0, nullptr)};
+    WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+    CloseHandle(threads[0]);
+    CloseHandle(threads[1]);
+    EXPECT_EQ(a.failures + b.failures, 0);
+  };
+  Growth g = Measure(1, 4, [&](int) { round(); });
+  SCOPED_TRACE("before: " + g.before.Describe() + "; after: " + g.after.Describe());
+  EXPECT_LT(g.after.heapBytes - g.before.heapBytes, 64 * 1024);
+  EXPECT_LE(g.after.handles, g.before.handles + 2);
+}
+
 // Each load of the library, a viewer opened and closed, a file refused (an
 // exception inside the library) and the unload.
 TEST_F(LongRunTest, LoadingAndUnloadingTheLibraryLeavesNoHandles) {
