@@ -22,11 +22,11 @@ const wchar_t kEndingViewer[] = L"QuorvelEndingViewer";
 ATOM ViewerClassAtom = 0;
 
 // The class points into this library; a later load of the library into the
-// same process must be able to register it afresh.
+// same process must be able to register it afresh. Unregistered whatever the
+// atom says: two threads making their first viewers at once both register,
+// and the one that loses clears it.
 struct ViewerClassRelease {
-  ~ViewerClassRelease() {
-    if (ViewerClassAtom) UnregisterClassW(kViewerClass, LibraryModule());
-  }
+  ~ViewerClassRelease() { UnregisterClassW(kViewerClass, LibraryModule()); }
 } viewerClassRelease;
 
 HMENU ControlId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
