@@ -57,9 +57,15 @@ bool IsJsonLinesFileName(std::u16string_view fileName) {
   return true;
 }
 
-// All lines go into one array from one parse's arena.
 bool ParseJsonLines(std::string_view text, TJsonNode*& data) {
+  bool textAfterValue = false;
+  return ParseJsonLines(text, data, textAfterValue);
+}
+
+// All lines go into one array from one parse's arena.
+bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue) {
   data = nullptr;
+  textAfterValue = false;
   TSourceJSONParser parser(platform::AnsiCodePage());
   parser.BeginElements();
   size_t pos = 0, values = 0;
@@ -67,21 +73,33 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data) {
     size_t lf = text.find('\n', pos);
     std::string_view line = TrimLine(text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos));
     if (!line.empty()) {
-      if (!parser.ReadElement(line)) return false;
+      if (!parser.ReadElement(line)) {
+        textAfterValue = false;
+        return false;
+      }
       ++values;
+      textAfterValue = textAfterValue || !parser.OnlyBlanksFollow();
     }
     if (lf == std::string_view::npos) break;
     pos = lf + 1;
   }
   if (values == 0) return false;
   data = parser.EndElements();
+  if (!data) textAfterValue = false;
   return data != nullptr;
 }
 
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed) {
+  bool textAfterValue = false;
+  return ParseJsonTolerant(text, tolerant, data, malformed, textAfterValue);
+}
+
+bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
+                       bool& textAfterValue) {
   data = nullptr;
   malformed = false;
-  if (ParseJsonText(text, data) || tolerant == 0) return data != nullptr;
+  textAfterValue = false;
+  if (ParseJsonText(text, data, textAfterValue) || tolerant == 0) return data != nullptr;
 
   TNodeHolder pieces(NewArray());
   size_t p = 0;
@@ -127,9 +145,16 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
 
 bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
                   std::u16string& encodingName, bool& malformed) {
+  bool textAfterValue = false;
+  return LoadJsonFile(fileName, maxSize, tolerant, data, encodingName, malformed, textAfterValue);
+}
+
+bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
+                  std::u16string& encodingName, bool& malformed, bool& textAfterValue) {
   data = nullptr;
   encodingName.clear();
   malformed = false;
+  textAfterValue = false;
   try {
     std::string bytes;
     if (!platform::ReadWholeFile(fileName, maxSize, bytes)) return false;
@@ -150,16 +175,19 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
 
     TJsonNode* root = nullptr;
     bool dataMalformed = false;
-    bool ok = IsJsonLinesFileName(fileName) ? ParseJsonLines(text, root)
-                                            : ParseJsonTolerant(text, tolerant, root, dataMalformed);
+    bool more = false;
+    bool ok = IsJsonLinesFileName(fileName) ? ParseJsonLines(text, root, more)
+                                            : ParseJsonTolerant(text, tolerant, root, dataMalformed, more);
     if (!ok) return false;
     data = root;
     malformed = dataMalformed;
+    textAfterValue = more;
     return true;
   } catch (...) {
     // Every path above frees what it made before an exception leaves it.
     data = nullptr;
     malformed = false;
+    textAfterValue = false;
     return false;
   }
 }

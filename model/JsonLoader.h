@@ -17,6 +17,11 @@ namespace quorvel {
 // else the detected name. Never throws.
 bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
                   std::u16string& encodingName, bool& malformed);
+// The same; textAfterValue tells whether the text held anything but blanks
+// and comments after a value that was read (after the whole text's value, or
+// on a JSON Lines line), which the document therefore does not hold.
+bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
+                  std::u16string& encodingName, bool& malformed, bool& textAfterValue);
 
 // Whether the name's extension (from the last "." of its last component) is
 // ".jsonl" in any letter case.
@@ -26,10 +31,14 @@ bool IsJsonLinesFileName(std::u16string_view fileName);
 // empty lines skipped; an array also for one line. Any bad line, or no value
 // at all, gives false and no node.
 bool ParseJsonLines(std::string_view text, TJsonNode*& data);
+bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue);  // see LoadJsonFile
 
 // The whole text as one value; failing that, when tolerant is not 0, the
 // bracketed pieces that parse (one piece itself, several as an array, with
 // malformed set).
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed);
+// textAfterValue: see LoadJsonFile; the pieces themselves are told by malformed.
+bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
+                       bool& textAfterValue);
 
 } // namespace quorvel

@@ -188,6 +188,8 @@ bool TJsonReader::Read(std::string_view text) {
   }
 }
 
+bool TJsonReader::OnlyBlanksFollow() { return SkipBlanks() && FPos == FEnd; }
+
 // Blanks and comments; false on a lone "/" or an unclosed comment.
 bool TJsonReader::SkipBlanks() {
   while (FPos < FEnd) {

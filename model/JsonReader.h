@@ -21,6 +21,10 @@ public:
   // not read.
   bool Read(std::string_view text);
 
+  // After a successful Read: whether only blanks and comments follow the
+  // value (a zero byte counts as text).
+  bool OnlyBlanksFollow();
+
 protected:
   // Value callbacks. The views live only for the call. A callback may throw to
   // stop the read. For a number, OnNumberText comes first, then exactly one of

@@ -120,11 +120,21 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data) {
   return ParseJsonText(text, data, platform::AnsiCodePage());
 }
 
-bool ParseJsonText(std::string_view text, TJsonNode*& data, unsigned ansiCodePage) {
+static bool ParseWith(std::string_view text, TJsonNode*& data, unsigned ansiCodePage, bool* textAfterValue) {
   data = nullptr;
+  if (textAfterValue) *textAfterValue = false;
   TSourceJSONParser parser(ansiCodePage);
   data = parser.Parse(text);
+  if (data && textAfterValue) *textAfterValue = !parser.OnlyBlanksFollow();
   return data != nullptr;
+}
+
+bool ParseJsonText(std::string_view text, TJsonNode*& data, unsigned ansiCodePage) {
+  return ParseWith(text, data, ansiCodePage, nullptr);
+}
+
+bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue) {
+  return ParseWith(text, data, platform::AnsiCodePage(), &textAfterValue);
 }
 
 void JsonModelInit() { RegisterFloatNodeClass(&MakeSourceFloat); }

@@ -70,6 +70,9 @@ private:
 // values unrepaired); the first asks the system for it.
 bool ParseJsonText(std::string_view text, TJsonNode*& data);
 bool ParseJsonText(std::string_view text, TJsonNode*& data, unsigned ansiCodePage);
+// The same; textAfterValue tells whether anything but blanks and comments
+// follows the value that was read (false when the parse failed).
+bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue);
 
 void JsonModelInit();  // once at library load, before any parse
 void JsonModelDone();  // once at unload (nothing of a parse outlives it)

@@ -97,6 +97,8 @@ void CheckMenuItemIf(HMENU menu, UINT id, bool check) {
 }
 
 void TJsonViewer::BuildTable(TJsonNode* node) {
+  // A refused edit still open belongs to the rows that go now.
+  EndCellEdit(false);
   FCurRow = 0;
   FCurCol = 0;
   FSortColumn = -1;

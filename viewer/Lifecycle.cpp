@@ -141,9 +141,11 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
     int32_t tolerant = ReadIniInteger(u"parse-mode", 0);
     int32_t limit = ReadIniInteger(u"max-file-size", 1000000);
     bool pieces = false;
-    if (!LoadJsonFile(fileName, limit, tolerant, FRoot, FEncodingName, pieces))
+    bool textAfterValue = false;
+    if (!LoadJsonFile(fileName, limit, tolerant, FRoot, FEncodingName, pieces, textAfterValue))
       throw TLoadError("JSON could not be loaded");
     FMalformed = pieces;
+    FTextAfterValue = textAfterValue;
 
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES |
                                                  ICC_TAB_CLASSES};
@@ -307,7 +309,10 @@ bool EndViewerWithItsWindow(HWND window, UINT message) {
 
 void CloseViewer(HWND window) {
   TJsonViewer* viewer = ViewerFromWindow(window);
-  if (!viewer) return;
+  if (!viewer || viewer->FClosing) return;
+  // The host's messages keep running while the close question is open; a
+  // second close request then must not free the viewer under the first.
+  viewer->FClosing = true;
   // Closing cannot be refused: whatever the question or the save does, the viewer goes.
   Guarded("CloseViewer: save question", [&] { viewer->PromptSaveOnClose(); });
   delete viewer;

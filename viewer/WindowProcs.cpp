@@ -306,12 +306,10 @@ LRESULT CALLBACK CellEditorWndProc(HWND window, UINT message, WPARAM wParam, LPA
     TJsonViewer* viewer = ViewerAbove(window, 3);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_KEYDOWN) {
-      if (wParam == VK_RETURN) {
-        viewer->EndCellEdit(true);
-        return 0;
-      }
-      if (wParam == VK_ESCAPE) {
-        viewer->EndCellEdit(false);
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+        viewer->EndCellEdit(wParam == VK_RETURN);
+        // The keyboard goes on in the grid once the editor is gone.
+        if (!viewer->FCellEditor) SetFocus(viewer->FGrid);
         return 0;
       }
       if (viewer->HandleKeyDown(static_cast<int32_t>(wParam))) return 0;

@@ -92,6 +92,15 @@ class TJsonViewer {
   bool FTextDirty = false;
   int32_t FEditRow = 0;
   int32_t FEditCol = 0;
+  // The node the open editor was made for and the data row of its cell text:
+  // a commit goes there even when a sort or a filter pass moved the row.
+  TJsonNode* FEditNode = nullptr;  // borrowed
+  int32_t FEditDataRow = -1;
+  std::u16string FEditStartText;  // the editor's text when it opened
+  // The file held more than blanks and comments after the value that was
+  // read; saving the document would drop that.
+  bool FTextAfterValue = false;
+  bool FClosing = false;  // the close has begun; a second close request finds nothing to do
   int32_t FCurRow = 0;
   int32_t FCurCol = 0;
   std::u16string FSearchText;

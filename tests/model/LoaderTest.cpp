@@ -183,3 +183,44 @@ TEST(ParseJsonTolerant, AnyNonZeroSettingIsOn) {
   EXPECT_EQ(CompactJson(data), u"[1]");
   FreeNode(data);
 }
+
+TEST(LoadJsonFile, TellsWhenTextFollowsTheValueThatWasRead) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t tolerant;
+    bool more;  // anything but blanks and comments after a value that was read
+    bool malformed;
+  } cases[] = {
+      {"data.json", "{\"a\":1}", 0, false, false},
+      {"data.json", " {\"a\":1} \r\n\t// note\r\n/* end */ ", 0, false, false},
+      {"data.json", "{\"a\":1}\n{\"a\":2}", 0, true, false},  // JSON Lines under a .json name
+      {"data.json", "{\"a\":1},, {\"b\":2}", 1, true, false},
+      {"data.json", "[1] x", 0, true, false},
+      {"data.json", "[1] /", 0, true, false},          // a lone slash is no comment
+      {"data.json", "[1] /* open", 0, true, false},    // nor is an unclosed one
+      {"data.json", "[1]\0 [2]"s, 0, true, false},     // a zero byte ends the reading, not the file
+      {"data.json", "x {\"a\":1} y [2,] z {\"b\":2}", 1, false, true},  // the pieces tell themselves
+      {"data.jsonl", "1\n2 // two\n3", 0, false, false},
+      {"data.jsonl", "1\n2 3\n4", 0, true, false},
+      {"data.jsonl", "[1] x\n2", 0, true, false},
+  };
+  TTempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.bytes));
+    TJsonNode* data = nullptr;
+    std::u16string encoding;
+    bool malformed = true;
+    bool more = !c.more;
+    ASSERT_TRUE(LoadJsonFile(Name(folder.Write(c.name, c.bytes)), 0, c.tolerant, data, encoding, malformed, more));
+    EXPECT_EQ(more, c.more);
+    EXPECT_EQ(malformed, c.malformed);
+    FreeNode(data);
+  }
+  // A failed load tells nothing.
+  TJsonNode* data = nullptr;
+  std::u16string encoding;
+  bool malformed = true, more = true;
+  EXPECT_FALSE(LoadJsonFile(Name(folder.Write("bad.jsonl", "1 x\nbad")), 0, 0, data, encoding, malformed, more));
+  EXPECT_FALSE(more);
+}

@@ -1,0 +1,426 @@
+// Editing cells as a user does: the editor over a cell, what each cell takes
+// and refuses, the refused text that stays pending, saving in each encoding,
+// saves that fail or must not happen, and the question when a viewer closes.
+#include "tests/viewer/EditTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace viewer_test;
+
+namespace {
+
+class CellEditTest : public ViewerTest {
+ protected:
+  ViewerControls OpenEditing(const std::string& name, const std::string& bytes) {
+    file = host.WriteFile(name, bytes);
+    ViewerControls c = OpenAtRoot(host, file);
+    Command(c, kCmdEditMode);
+    return c;
+  }
+  fs::path file;
+};
+
+// The text in UTF-16 with the byte order's mark, or without it.
+std::string Utf16(const std::u16string& text, bool bigEndian, bool mark) {
+  std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+  for (char16_t unit : text) {
+    char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+// Files in the test's folder other than the settings and the DLL.
+std::vector<std::string> LeftoverFiles(const fs::path& dir, const std::string& keep) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name != keep && name != "quorvel.dll" && name != "quorvel.ini") names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(CellEditTest, EditorOpensOverTheCellOnlyInEditMode) {
+  file = host.WriteFile("doc.json", R"([{"a": 1, "b": "text"}, {"a": 2, "b": "more"}])");
+  ViewerControls c = OpenAtRoot(host, file);
+  DoubleClick(c, 1, 1);
+  EXPECT_EQ(Editor(c), nullptr);
+  EXPECT_EQ(ModeStatus(c), L"");
+  // Outside edit mode the double click showed the row's element; back to the root.
+  TreeSelect(c.tree, TreeRoot(c.tree));
+  Pump();
+
+  Command(c, kCmdEditMode);
+  EXPECT_EQ(ModeStatus(c), L" EDIT MODE");
+  DoubleClick(c, 1, 1);
+  HWND editor = Editor(c);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(SameClass(editor, L"Edit"));
+  EXPECT_EQ(GetParent(editor), c.grid);
+  // The edit control draws the border itself and takes WS_BORDER off.
+  EXPECT_TRUE(HasStyle(editor, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL));
+  EXPECT_EQ(TextOf(editor), L"more");
+  DWORD start = 1, end = 0;
+  SendMessageW(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 4u);
+  EXPECT_EQ(GetFocus(), editor);
+  EXPECT_EQ(ModeStatus(c), L" EDITING");
+  // Over the sub-item: the cell's own bounds.
+  RECT cell = {};
+  cell.top = 1;
+  cell.left = LVIR_BOUNDS;
+  SendMessageW(c.grid, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&cell));
+  RECT at = RectInParent(editor);
+  EXPECT_EQ(at.left, cell.left);
+  EXPECT_EQ(at.top, cell.top);
+  EXPECT_EQ(Width(at), Width(cell));
+
+  Key(editor, VK_ESCAPE);
+  EXPECT_EQ(Editor(c), nullptr);
+  EXPECT_EQ(GetFocus(), c.grid);
+  EXPECT_EQ(ModeStatus(c), L" EDIT MODE");
+  // Column 0 gets the column's width, not the whole row's.
+  DoubleClick(c, 0, 0);
+  ASSERT_NE(Editor(c), nullptr) << ModeStatus(c);
+  EXPECT_EQ(Width(RectInParent(Editor(c))), static_cast<int>(SendMessageW(c.grid, LVM_GETCOLUMNWIDTH, 0, 0)));
+  EXPECT_EQ(TextOf(Editor(c)), L"1");
+  Key(Editor(c), VK_ESCAPE);
+  host.Close(c.viewer);
+}
+
+TEST_F(CellEditTest, CellsThatStandForNoValueAreReadOnly) {
+  struct Case {
+    const char* name;
+    std::string settings;
+    std::string json;
+    int row, col;
+  } cases[] = {
+      {"member name", "", R"({"a": 1})", 0, 0},
+      {"array cell", "", R"({"a": [1]})", 0, 1},
+      {"object cell", "", R"([{"a": {"b": 1}}])", 0, 0},
+      {"missing member", "", R"([{"a": 1}, {"b": 2}])", 1, 0},
+      {"below the rows", "", R"([1, 2])", -1, 0},
+      {"past the rows", "", R"([1, 2])", 2, 0},
+      {"second column of a scalar element", "", R"([{"a": 1}, 5])", 1, 1},
+      {"flat row without the key", "FlatViewLevel=1\r\n", R"([{"a": {"x": 1}}, {"a": {"y": 2}}])", 0, 1},
+      {"flat attribute column", "FlatViewLevel=1\r\n", R"({"r1": {"a": 1}, "r2": {"a": 2}})", 0, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    host.WriteSettings(t.settings);
+    ViewerControls c = OpenEditing("doc.json", t.json);
+    DoubleClick(c, t.row, t.col);
+    EXPECT_EQ(Editor(c), nullptr);
+    EXPECT_EQ(ModeStatus(c), L" READ ONLY");
+    host.Close(c.viewer);
+  }
+}
+
+TEST_F(CellEditTest, TypedTextsAreCheckedByTheKindOfTheValue) {
+  struct Case {
+    const char* json;  // the root; the cell is row 0, column 1 of the object's table
+    std::wstring typed;
+    std::wstring status;  // after Enter
+    std::wstring cell;    // what the cell shows afterwards
+    bool editorStays;
+  } cases[] = {
+      {R"({"v": 1.50})", L"1.5", L" EDIT MODE *", L"1.5", false},
+      {R"({"v": 1.50})", L"1.50", L" EDIT MODE", L"1.50", false},
+      {R"({"v": 1.5})", L"2e3", L" EDIT MODE *", L"2e3", false},
+      {R"({"v": 1.5})", L"1e999", L" INVALID NUMBER", L"1.5", true},
+      {R"({"v": 7})", L"-0", L" EDIT MODE *", L"0", false},
+      {R"({"v": 7})", L"1.0", L" INVALID NUMBER", L"7", true},
+      {R"({"v": 7})", L"2147483648", L" INVALID NUMBER", L"7", true},
+      {R"({"v": 7})", L"+1", L" INVALID NUMBER", L"7", true},
+      {R"({"v": 7})", L"", L" INVALID NUMBER", L"7", true},
+      {R"({"v": 18446744073709551615})", L"-1", L" INVALID NUMBER", L"18446744073709551615", true},
+      {R"({"v": "abc"})", L"", L" EDIT MODE *", L"", false},
+      {R"({"v": "abc"})", L"123", L" EDIT MODE *", L"123", false},
+      {R"({"v": true})", L"false", L" EDIT MODE *", L"false", false},
+      {R"({"v": true})", L"True", L" USE true OR false", L"true", true},
+      {R"({"v": null})", L"0", L" USE null", L"null", true},
+      {R"({"v": null})", L"null", L" EDIT MODE", L"null", false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::string(t.json) + " <- " + std::string(t.typed.begin(), t.typed.end()));
+    ViewerControls c = OpenEditing("doc.json", t.json);
+    DoubleClick(c, 0, 1);
+    TypeAndEnter(c, t.typed);
+    EXPECT_EQ(ModeStatus(c), t.status);
+    EXPECT_EQ(GridCell(c.grid, 0, 1), t.cell);
+    EXPECT_EQ(Editor(c) != nullptr, t.editorStays);
+    if (t.editorStays) {
+      EXPECT_EQ(TextOf(Editor(c)), t.typed);  // the refused text stays, selected, focused
+      EXPECT_EQ(GetFocus(), Editor(c));
+      Key(Editor(c), VK_ESCAPE);
+      EXPECT_EQ(GridCell(c.grid, 0, 1), t.cell);
+    }
+    CloseAnswering(host, c.viewer, IDNO);
+  }
+}
+
+TEST_F(CellEditTest, AnUntouchedCommitChangesNothingHoweverLongOrOddTheValue) {
+  std::string longText(40000, 'x');
+  const std::string values[] = {"\"" + longText + "\"", R"("a\u0000b")", R"("tab\tline\r\nend")", "1.50"};
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value.substr(0, 20));
+    std::string json = "[" + value + "]";
+    ViewerControls c = OpenEditing("doc.json", json);
+    DoubleClick(c, 0, 0);
+    ASSERT_NE(Editor(c), nullptr);
+    Key(Editor(c), VK_RETURN);
+    EXPECT_EQ(Editor(c), nullptr);
+    EXPECT_EQ(ModeStatus(c), L" EDIT MODE");
+    CtrlS(c.grid);
+    EXPECT_EQ(ModeStatus(c), L" NO CHANGES");
+    EXPECT_EQ(ReadFileBytes(file), json);
+    EXPECT_FALSE(CloseAnswering(host, c.viewer, IDYES, nullptr, 300));  // nothing to ask
+  }
+}
+
+TEST_F(CellEditTest, ALongValueComesBackWholeWhenChanged) {
+  ViewerControls c = OpenEditing("doc.json", R"(["x"])");
+  std::wstring typed(40000, L'y');
+  DoubleClick(c, 0, 0);
+  TypeAndEnter(c, typed);
+  EXPECT_EQ(GridCell(c.grid, 0, 0).size(), 4095u);  // the grid's own reading limit
+  CtrlS(c.grid);
+  EXPECT_EQ(ReadFileBytes(file), "[\r\n  \"" + std::string(40000, 'y') + "\"\r\n]");
+  host.Close(c.viewer);
+}
+
+TEST_F(CellEditTest, ARefusedTextStaysPendingUntilAcceptedOrCancelled) {
+  const std::string json = R"([{"n": 1, "s": "a"}, {"n": 2, "s": "b"}])";
+  ViewerControls c = OpenEditing("doc.json", json);
+  DoubleClick(c, 0, 0);
+  TypeAndEnter(c, L"one");
+  ASSERT_NE(Editor(c), nullptr);
+  HWND pending = Editor(c);
+
+  // Another cell: the refused text is tried again and no second editor opens.
+  DoubleClick(c, 1, 1);
+  EXPECT_EQ(Editor(c), pending);
+  EXPECT_EQ(TextOf(pending), L"one");
+  EXPECT_EQ(ModeStatus(c), L" INVALID NUMBER");
+
+  // Ctrl+S in the editor writes nothing.
+  CtrlS(pending);
+  EXPECT_EQ(Editor(c), pending);
+  EXPECT_EQ(ModeStatus(c), L" INVALID NUMBER");
+  EXPECT_EQ(ReadFileBytes(file), json);
+
+  // Edit mode off: the editor stays, and its later accepted commit still counts.
+  Command(c, kCmdEditMode);
+  EXPECT_EQ(Editor(c), pending);
+  EXPECT_EQ(ModeStatus(c), L"");
+  TypeAndEnter(c, L"10");
+  EXPECT_EQ(Editor(c), nullptr);
+  EXPECT_EQ(GridCell(c.grid, 0, 0), L"10");
+  EXPECT_EQ(ModeStatus(c), L" MODIFIED *");
+  // Saving works outside edit mode.
+  CtrlS(c.grid);
+  EXPECT_EQ(ModeStatus(c), L" SAVED");
+  EXPECT_EQ(ReadFileBytes(file),
+            "[\r\n  {\r\n    \"n\": 10,\r\n    \"s\": \"a\"\r\n  },\r\n  {\r\n    \"n\": 2,\r\n    \"s\": \"b\"\r\n  }\r\n]");
+  EXPECT_FALSE(CloseAnswering(host, c.viewer, IDYES, nullptr, 300));
+}
+
+TEST_F(CellEditTest, ClosingWithARefusedTextAsksAndSavesNothing) {
+  const std::string json = R"([1, 2])";
+  ViewerControls c = OpenEditing("doc.json", json);
+  DoubleClick(c, 0, 0);
+  TypeAndEnter(c, L"5");
+  DoubleClick(c, 1, 0);
+  TypeAndEnter(c, L"x");
+  ASSERT_NE(Editor(c), nullptr);
+  std::wstring question;
+  EXPECT_TRUE(CloseAnswering(host, c.viewer, IDYES, &question));
+  EXPECT_EQ(question, L"Save changes to \"doc.json\" before closing?");
+  EXPECT_FALSE(IsWindow(c.viewer));
+  EXPECT_EQ(ReadFileBytes(file), json);
+}
+
+TEST_F(CellEditTest, TheCloseQuestionSavesOnYesOnly) {
+  for (int button : {IDNO, IDYES}) {
+    ViewerControls c = OpenEditing("data.json", R"({"a": true})");
+    DoubleClick(c, 0, 1);
+    TypeAndEnter(c, L"false");
+    EXPECT_TRUE(CloseAnswering(host, c.viewer, button));
+    EXPECT_EQ(ReadFileBytes(file), button == IDYES ? "{\r\n  \"a\": false\r\n}" : R"({"a": true})");
+  }
+}
+
+TEST_F(CellEditTest, SavingKeepsTheEncodingOfTheFile) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // holds ["x", 1.50]
+    std::string saved;  // after 1.50 became 2e3
+  } cases[] = {
+      {"utf8.json", "[\"\xC3\xA9\", 1.50]", "[\r\n  \"\xC3\xA9\",\r\n  2e3\r\n]"},
+      {"bom.json", "\xEF\xBB\xBF[\"\xC3\xA9\", 1.50]", "[\r\n  \"\xC3\xA9\",\r\n  2e3\r\n]"},
+      {"ansi.json", "[\"\xE9\", 1.50]", "[\r\n  \"\xE9\",\r\n  2e3\r\n]"},
+      {"le.json", Utf16(u"[\"\u00E9\", 1.50]", false, true), Utf16(u"[\r\n  \"\u00E9\",\r\n  2e3\r\n]", false, true)},
+      {"le-nomark.json", Utf16(u"[\"\u00E9\", 1.50]", false, false),
+       Utf16(u"[\r\n  \"\u00E9\",\r\n  2e3\r\n]", false, true)},
+      {"be.json", Utf16(u"[\"\u00E9\", 1.50]", true, false), Utf16(u"[\r\n  \"\u00E9\",\r\n  2e3\r\n]", true, true)},
+      {"lines.jsonl", "\"\xC3\xA9\"\n1.50\n", "\"\xC3\xA9\"\r\n2e3"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    ViewerControls c = OpenEditing(t.name, t.bytes);
+    DoubleClick(c, 1, 0);
+    TypeAndEnter(c, L"2e3");
+    CtrlS(c.grid);
+    EXPECT_EQ(ModeStatus(c), L" SAVED");
+    EXPECT_EQ(ReadFileBytes(file), t.saved);
+    EXPECT_TRUE(LeftoverFiles(host.Dir(), t.name).size() == LeftoverFiles(host.Dir(), "").size() - 1);
+    host.Close(c.viewer);
+    // What was saved opens again and shows the same.
+    ViewerControls again = OpenAtRoot(host, file);
+    EXPECT_EQ(GridRows(again.grid), (std::vector<std::wstring>{L"\u00E9", L"2e3"}));
+    host.Close(again.viewer);
+    fs::remove(file);
+  }
+}
+
+TEST_F(CellEditTest, AFailedSaveLeavesTheTargetAsItWas) {
+  ViewerControls c = OpenEditing("doc.json", "[1]");
+  DoubleClick(c, 0, 0);
+  TypeAndEnter(c, L"2");
+  // The file became a folder with something in it.
+  fs::remove(file);
+  fs::create_directory(file);
+  host.WriteFile("doc.json/inner.txt", "keep");
+  CtrlS(c.grid);
+  EXPECT_EQ(ModeStatus(c), L" SAVE FAILED");
+  EXPECT_TRUE(fs::is_directory(file));
+  EXPECT_EQ(ReadFileBytes(file / "inner.txt"), "keep");
+  EXPECT_EQ(LeftoverFiles(host.Dir(), "doc.json"), std::vector<std::string>{});
+  // Still modified: the question comes, and a failed save does not stop the close.
+  EXPECT_TRUE(CloseAnswering(host, c.viewer, IDYES));
+  EXPECT_FALSE(IsWindow(c.viewer));
+  EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(CellEditTest, AFileDeletedSinceItWasLoadedIsWrittenAnew) {
+  ViewerControls c = OpenEditing("doc.json", "[1]");
+  DoubleClick(c, 0, 0);
+  TypeAndEnter(c, L"2");
+  fs::remove(file);
+  CtrlS(c.grid);
+  EXPECT_EQ(ModeStatus(c), L" SAVED");
+  EXPECT_EQ(ReadFileBytes(file), "[\r\n  2\r\n]");
+  EXPECT_EQ(LeftoverFiles(host.Dir(), "doc.json"), std::vector<std::string>{});
+  host.Close(c.viewer);
+}
+
+TEST_F(CellEditTest, ADocumentThatHoldsLessThanItsFileIsNeverSaved) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string settings;
+    std::string bytes;
+    int col;  // of row 0 in the root's table, a number
+  } cases[] = {
+      {"JSON Lines in a .json file", "doc.json", "", "{\"a\": 1}\n{\"a\": 2}\n", 1},
+      {"a value after the value", "doc.json", "", "[1] [2]", 0},
+      {"text after the value", "doc.json", "", "[1] and more", 0},
+      {"tolerant pieces", "doc.json", "parse-mode=1\r\n", "x [1] y [2,] z", 0},
+      {"a value after a JSON Lines value", "doc.jsonl", "", "1 2\n3", 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    host.WriteSettings(t.settings);
+    ViewerControls c = OpenEditing(t.name, t.bytes);
+    DoubleClick(c, 0, t.col);
+    TypeAndEnter(c, L"9");
+    ASSERT_EQ(Editor(c), nullptr);
+    ASSERT_EQ(ModeStatus(c), L" EDIT MODE *");
+    CtrlS(c.grid);
+    EXPECT_EQ(ModeStatus(c), L" NOT SAVED: THE FILE HOLDS MORE THAN IS SHOWN");
+    EXPECT_EQ(ReadFileBytes(file), t.bytes);
+    // Still modified: the question comes, and Yes writes nothing either.
+    EXPECT_TRUE(CloseAnswering(host, c.viewer, IDYES));
+    EXPECT_EQ(ReadFileBytes(file), t.bytes);
+  }
+  // Blanks and comments after the value are no content.
+  host.WriteSettings("");
+  ViewerControls c = OpenEditing("doc.json", "[1] // one\r\n/* end */\r\n");
+  DoubleClick(c, 0, 0);
+  TypeAndEnter(c, L"9");
+  CtrlS(c.grid);
+  EXPECT_EQ(ModeStatus(c), L" SAVED");
+  host.Close(c.viewer);
+}
+
+// The host closes the viewer a second time while the close question is open.
+struct SecondClose {
+  HWND viewer;
+  HWND host;
+  int button;
+  bool answered = false;
+  static DWORD WINAPI Run(void* self) {
+    auto* s = static_cast<SecondClose*>(self);
+    for (int i = 0; i < 250; ++i) {
+      HWND box = FindWindowW(L"#32770", L"quorvel");
+      if (box && IsWindowVisible(box)) {
+        // Posted to the test's thread, which runs the box's loop: the close
+        // request arrives there as the host's would.
+        PostMessageW(s->host, WM_APP + 7, 0, reinterpret_cast<LPARAM>(s->viewer));
+        Sleep(300);
+        if (!IsWindow(box)) return 0;
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(s->button, BN_CLICKED), 0);
+        s->answered = true;
+        return 0;
+      }
+      Sleep(20);
+    }
+    return 0;
+  }
+};
+
+using CloseFn = void(__stdcall*)(HWND);
+CloseFn CloseExport = nullptr;
+int SecondCloses = 0;
+
+LRESULT CALLBACK CloseAgainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP + 7) {
+    ++SecondCloses;
+    CloseExport(reinterpret_cast<HWND>(lParam));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(CellEditTest, ASecondCloseDuringTheQuestionClosesOnce) {
+  for (int button : {IDYES, IDNO}) {
+    ViewerControls c = OpenEditing("doc.json", "[1]");
+    DoubleClick(c, 0, 0);
+    TypeAndEnter(c, L"2");
+    CloseExport = reinterpret_cast<CloseFn>(GetProcAddress(host.Module(), "ListCloseWindow"));
+    HWND relay = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(relay, nullptr);
+    SetWindowLongPtrW(relay, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CloseAgainProc));
+    SecondCloses = 0;
+    SecondClose second{c.viewer, relay, button};
+    HANDLE thread = CreateThread(nullptr, 0, SecondClose::Run, &second, 0, nullptr);
+    CloseExport(c.viewer);
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
+    CloseHandle(thread);
+    Pump();
+    EXPECT_EQ(SecondCloses, 1);
+    EXPECT_TRUE(second.answered);  // one question only, still open after the second request
+    EXPECT_FALSE(IsWindow(c.viewer));
+    EXPECT_EQ(ReadFileBytes(file), button == IDYES ? "[\r\n  2\r\n]" : "[1]");
+    // A close of the gone window is left alone.
+    CloseExport(c.viewer);
+    DestroyWindow(relay);
+  }
+}
+
+} // namespace

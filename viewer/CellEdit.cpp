@@ -1,0 +1,222 @@
+// Editing a grid cell in place, the mode text of the last status part,
+// saving the document and the question when a modified viewer closes.
+#include <string>
+
+#include "model/JsonNode.h"
+#include "model/JsonWriters.h"
+#include "model/TextEncoding.h"
+#include "viewer/CellEditLogic.h"
+#include "viewer/GridTable.h"
+#include "viewer/uViewer.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr WPARAM kModePart = 6;
+
+bool IsEditable(const TJsonNode* node) {
+  TJsonNodeKind kind = Kind(node);
+  return kind == jkNumber || kind == jkString || kind == jkBoolean || kind == jkNull;
+}
+
+std::u16string WindowText(HWND window) {
+  int length = GetWindowTextLengthW(window);
+  if (length <= 0) return std::u16string();
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  int copied = GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), length + 1);
+  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+  return text;
+}
+
+std::u16string ColumnHeaderText(HWND grid, int32_t col) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
+  if (!header) return std::u16string();
+  wchar_t buffer[kGridTextBufferSize] = {};
+  if (!GetHeaderItemText(header, col, buffer, kGridTextBufferSize)) return std::u16string();
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer));
+}
+
+// Clears a flag however the scope is left.
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
+  ~TFlagScope() { flag_ = old_; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+// Validates and writes text into node, whose cell text sits in data row
+// dataRow, column col; then the filters and the sort see the new text.
+bool ApplyToNode(TJsonViewer& viewer, TJsonNode* node, int32_t dataRow, int32_t col, const std::u16string& text) {
+  if (!node) return false;
+  TCellEditDecision decision = ApplyCellText(node, text);
+  if (decision.Action == ceUnchanged) return true;
+  if (decision.Action == ceRefuse) {
+    if (decision.Status[0]) viewer.SetModeStatus(decision.Status);
+    return false;
+  }
+  if (dataRow >= 0 && static_cast<size_t>(dataRow) < viewer.FCells.size() && col >= 0 &&
+      static_cast<size_t>(col) < viewer.FCells[static_cast<size_t>(dataRow)].size())
+    viewer.FCells.SetText(static_cast<size_t>(dataRow), static_cast<size_t>(col), NodeDisplayText(node));
+  viewer.FTextDirty = true;
+  if (SendMessageW(viewer.FTabs, TCM_GETCURSEL, 0, 0) == 1) viewer.ShowNodeText(viewer.FCurrentNode);
+  viewer.ApplyFilter(false);
+  viewer.FModified = true;
+  viewer.SetModeStatus(u"");
+  return true;
+}
+
+int32_t DataRowOf(const TJsonViewer& viewer, int32_t row) {
+  if (row < 0 || static_cast<size_t>(row) >= viewer.FViewRows.size()) return -1;
+  return viewer.FViewRows[static_cast<size_t>(row)];
+}
+
+} // namespace
+
+TJsonNode* TJsonViewer::GetCellNode(int32_t row, int32_t col) {
+  if (row < 0 || col < 0 || static_cast<size_t>(row) >= FViewRowNodes.size()) return nullptr;
+  TJsonNode* node = nullptr;
+  if (FIsFlatTable) {
+    int32_t dataRow = DataRowOf(*this, row);
+    if (dataRow < 0 || static_cast<size_t>(dataRow) >= FCellNodes.size()) return nullptr;
+    const TJsonDataArray& cells = FCellNodes[static_cast<size_t>(dataRow)];
+    if (static_cast<size_t>(col) < cells.size()) node = cells[static_cast<size_t>(col)];
+  } else if (Kind(FCurrentNode) == jkArray) {
+    TJsonNode* element = FViewRowNodes[static_cast<size_t>(row)];
+    if (Kind(element) == jkObject) {
+      int32_t member = IndexOfMember(element, Utf16ToUtf8(ColumnHeaderText(FGrid, col)));
+      if (member >= 0) node = Item(element, member);
+    } else if (col == 0) {
+      node = element;
+    }
+  } else if (Kind(FCurrentNode) == jkObject) {
+    if (col == 1) node = FViewRowNodes[static_cast<size_t>(row)];
+  } else if (col == 0) {
+    node = FCurrentNode;
+  }
+  return IsEditable(node) ? node : nullptr;
+}
+
+void TJsonViewer::BeginCellEdit(int32_t row, int32_t col) {
+  EndCellEdit(true);
+  if (FCellEditor && IsWindow(FCellEditor)) return;  // a refused text stays pending
+  if (!FEditMode) return;
+  TJsonNode* node = GetCellNode(row, col);
+  if (!node) {
+    MessageBeep(MB_ICONWARNING);
+    SetModeStatus(kStatusReadOnly);
+    return;
+  }
+  RECT bounds = {};
+  bounds.top = col;
+  bounds.left = LVIR_BOUNDS;
+  if (!SendMessageW(FGrid, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds))) return;
+  // For column 0 the grid gives the whole row.
+  if (col == 0) bounds.right = bounds.left + static_cast<LONG>(SendMessageW(FGrid, LVM_GETCOLUMNWIDTH, 0, 0));
+
+  FEditRow = row;
+  FEditCol = col;
+  HWND editor = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, bounds.left,
+                                bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, FGrid,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCellEditorId)), LibraryModule(), nullptr);
+  if (!editor) return;
+  // No length limit: a long value must come back whole when it is committed.
+  SendMessageW(editor, EM_SETLIMITTEXT, 0, 0);
+  SetWindowTextW(editor, reinterpret_cast<const wchar_t*>(NodeDisplayText(node).c_str()));
+  // The commit goes into this node, wherever a sort or a filter pass moves its row.
+  FEditNode = node;
+  FEditDataRow = DataRowOf(*this, row);
+  // What the control holds may differ from the display text (it ends a text
+  // at U+0000): committing it untouched must change nothing.
+  FEditStartText = WindowText(editor);
+  FCellEditor = editor;
+  SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
+  FOldEditorProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CellEditorWndProc)));
+  SendMessageW(editor, EM_SETSEL, 0, -1);
+  SetFocus(editor);
+  SetModeStatus(kStatusEditing);
+}
+
+void TJsonViewer::EndCellEdit(bool commit) {
+  if (FEndingEdit) return;
+  if (!FCellEditor) return;
+  if (!IsWindow(FCellEditor)) {
+    FCellEditor = nullptr;
+    FEditNode = nullptr;
+    return;
+  }
+  TFlagScope ending(FEndingEdit, true);
+  if (commit) {
+    std::u16string text = WindowText(FCellEditor);
+    if (text != FEditStartText && !ApplyToNode(*this, FEditNode, FEditDataRow, FEditCol, text)) {
+      MessageBeep(MB_ICONWARNING);
+      SetFocus(FCellEditor);
+      SendMessageW(FCellEditor, EM_SETSEL, 0, -1);
+      return;
+    }
+  }
+  HWND editor = FCellEditor;
+  FCellEditor = nullptr;
+  FEditNode = nullptr;
+  FEditDataRow = -1;
+  FEditStartText.clear();
+  DestroyWindow(editor);
+  FEndingEdit = false;
+  SetModeStatus(u"");
+}
+
+bool TJsonViewer::ApplyCellEdit(int32_t row, int32_t col, const std::u16string& text) {
+  return ApplyToNode(*this, GetCellNode(row, col), DataRowOf(*this, row), col, text);
+}
+
+void TJsonViewer::SetModeStatus(const std::u16string& message) {
+  if (!FStatusBar) return;
+  std::u16string text = message.empty() ? ModeText(FEditMode, FModified) : message;
+  SendMessageW(FStatusBar, SB_SETTEXTW, kModePart, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool TJsonViewer::SaveDocument() {
+  EndCellEdit(true);
+  switch (DecideSave(FCellEditor && IsWindow(FCellEditor), FModified, FMalformed || FTextAfterValue)) {
+    case svEditorRefused:
+      return false;
+    case svNoChanges:
+      SetModeStatus(kStatusNoChanges);
+      return true;
+    case svIncomplete:
+      MessageBeep(MB_ICONERROR);
+      SetModeStatus(kStatusSaveIncomplete);
+      return false;
+    case svWrite:
+      break;
+  }
+  if (!SaveJsonFile(FFileName, FEncodingName, FRoot)) {
+    SetModeStatus(kStatusSaveFailed);
+    MessageBeep(MB_ICONERROR);
+    return false;
+  }
+  FModified = false;
+  SetModeStatus(kStatusSaved);
+  return true;
+}
+
+void TJsonViewer::PromptSaveOnClose() {
+  EndCellEdit(true);
+  if (!FModified) return;
+  int answer = 0;
+  {
+    // The box takes the focus from a pending editor: that is no new commit.
+    TFlagScope asking(FEndingEdit, true);
+    answer = MessageBoxW(FWindow, reinterpret_cast<const wchar_t*>(CloseQuestionText(FFileName).c_str()), L"quorvel",
+                         MB_YESNO | MB_ICONWARNING);
+  }
+  if (answer == IDYES) SaveDocument();
+}
+
+} // namespace quorvel

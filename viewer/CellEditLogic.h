@@ -1,0 +1,69 @@
+// What a cell edit does to a node, the texts of the edit state in the last
+// status part, and what a save may do: window-free, so the rules are tested
+// on their own. The viewer's CellEdit.cpp moves the results into controls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/JsonNode.h"
+
+namespace quorvel {
+
+// The status texts of editing and saving.
+inline constexpr char16_t kStatusEditing[] = u" EDITING";
+inline constexpr char16_t kStatusReadOnly[] = u" READ ONLY";
+inline constexpr char16_t kStatusInvalidNumber[] = u" INVALID NUMBER";
+inline constexpr char16_t kStatusUseBoolean[] = u" USE true OR false";
+inline constexpr char16_t kStatusUseNull[] = u" USE null";
+inline constexpr char16_t kStatusNoChanges[] = u" NO CHANGES";
+inline constexpr char16_t kStatusSaved[] = u" SAVED";
+inline constexpr char16_t kStatusSaveFailed[] = u" SAVE FAILED";
+// The document does not hold all that its file holds (the file went on after
+// the value that was read, or only its parsable pieces were kept): writing it
+// would lose the rest.
+inline constexpr char16_t kStatusSaveIncomplete[] = u" NOT SAVED: THE FILE HOLDS MORE THAN IS SHOWN";
+
+// One JSON number and nothing else: optional "-", "0" or a digit 1-9 and
+// more digits, optional "." with digits, optional e/E, sign, digits. ASCII only.
+bool IsJsonNumberText(std::u16string_view text);
+
+// " EDIT MODE *", " EDIT MODE", " MODIFIED *" or empty.
+std::u16string ModeText(bool editMode, bool modified);
+
+enum TCellEditAction : uint8_t {
+  ceUnchanged,  // the text is the node's display text: nothing to do
+  ceWrite,      // the text may be written into the node
+  ceRefuse,     // refused with the status text
+};
+
+struct TCellEditDecision {
+  TCellEditAction Action;
+  const char16_t* Status;  // the refusal text; empty otherwise
+};
+
+// The validation table: what a text typed over a cell of that kind does,
+// given the node's display text. A number text passes the grammar and the
+// number reading here; an integer node may still refuse it when it is set
+// (see ApplyCellText). Containers and none are refused without a text.
+TCellEditDecision DecideCellEdit(TJsonNodeKind kind, std::u16string_view displayText, std::u16string_view text);
+
+// Decides for the node and, on ceWrite, writes the text into it. An integer
+// node that cannot take the text (a fraction, an exponent, out of its range)
+// is left as it was and the result is the " INVALID NUMBER" refusal.
+TCellEditDecision ApplyCellText(TJsonNode* node, std::u16string_view text);
+
+enum TSaveAction : uint8_t {
+  svEditorRefused,  // the pending edit was refused: nothing written, its text stays
+  svNoChanges,      // nothing to write
+  svIncomplete,     // writing would lose what the file holds beyond the document
+  svWrite,
+};
+
+TSaveAction DecideSave(bool editorOpen, bool modified, bool documentIncomplete);
+
+// The close question: "Save changes to "<name>" before closing?", the name
+// without its folder (after the last backslash, slash or colon).
+std::u16string CloseQuestionText(std::u16string_view fileName);
+
+} // namespace quorvel

@@ -1,0 +1,217 @@
+// Inserting and deleting rows and deleting columns of the shown node's
+// table, with their questions, and the rebuild of the views afterwards.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/JsonNode.h"
+#include "model/TextEncoding.h"
+#include "viewer/CellEditLogic.h"
+#include "viewer/GridTable.h"
+#include "viewer/StructureEditLogic.h"
+#include "viewer/uViewer.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr char16_t kStatusNothingDeleted[] = u" NOTHING DELETED";
+
+int32_t HeaderCount(HWND grid) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
+  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+std::u16string HeaderText(HWND grid, int32_t col) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
+  wchar_t buffer[kGridTextBufferSize] = {};
+  if (!header || !GetHeaderItemText(header, col, buffer, kGridTextBufferSize)) return std::u16string();
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer));
+}
+
+bool OnTextPage(const TJsonViewer& viewer) { return SendMessageW(viewer.FTabs, TCM_GETCURSEL, 0, 0) == 1; }
+
+void Refuse(TJsonViewer& viewer, const char16_t* status) {
+  MessageBeep(MB_ICONWARNING);
+  viewer.SetModeStatus(status);
+}
+
+// Yes or No, No the default. A pending editor losing the focus to the box
+// is no new commit.
+bool Confirm(TJsonViewer& viewer, const std::u16string& question) {
+  bool wasEnding = viewer.FEndingEdit;
+  viewer.FEndingEdit = true;
+  int answer = MessageBoxW(viewer.FWindow, reinterpret_cast<const wchar_t*>(question.c_str()), L"quorvel",
+                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+  viewer.FEndingEdit = wasEnding;
+  return answer == IDYES;
+}
+
+// Nodes taken out of the document are freed only once the tree, the grid
+// and the text no longer show them: the tree's own clean-up may still
+// report items of the old tree while it is rebuilt.
+struct TDetachedNodes {
+  std::vector<TJsonNode*> nodes;
+  TDetachedNodes() = default;
+  TDetachedNodes(const TDetachedNodes&) = delete;
+  TDetachedNodes& operator=(const TDetachedNodes&) = delete;
+  ~TDetachedNodes() {
+    for (TJsonNode* node : nodes) FreeNode(node);
+  }
+  void Keep(TJsonNode* node) {
+    std::unique_ptr<TJsonNode, void (*)(TJsonNode*)> held(node, &FreeNode);
+    nodes.push_back(node);
+    held.release();
+  }
+};
+
+void SelectOnlyRow(HWND grid, int32_t row) {
+  LVITEMW state = {};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  // Only the selected rows are walked: clearing every row at once is slow on large tables.
+  for (int32_t r = static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+       r >= 0; r = static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(r), LVNI_SELECTED))) {
+    state.state = 0;
+    SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&state));
+  }
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+  SendMessageW(grid, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
+} // namespace
+
+bool TJsonViewer::CanEditRows(int32_t row) {
+  TJsonNodeKind kind = Kind(FCurrentNode);
+  return FEditMode && FCurrentNode && row >= 0 && static_cast<size_t>(row) < FViewRowNodes.size() &&
+         (kind == jkArray || kind == jkObject);
+}
+
+bool TJsonViewer::CanInsertRow(int32_t row) {
+  if (!CanEditRows(row)) return false;
+  return !(FIsFlatTable && Kind(FCurrentNode) == jkArray && Kind(FViewRowNodes[static_cast<size_t>(row)]) == jkArray);
+}
+
+bool TJsonViewer::CanDeleteColumn(int32_t col) {
+  if (!FEditMode || !FCurrentNode || col < 0 || col >= HeaderCount(FGrid)) return false;
+  if (FIsFlatTable)
+    return !FRowNodes.empty() && Kind(FRowNodes[0]) == jkObject && static_cast<size_t>(col) < FColumnKeys.size() &&
+           !FColumnKeys[static_cast<size_t>(col)].empty();
+  return Kind(FCurrentNode) == jkArray && HeaderText(FGrid, col) != u"Element";
+}
+
+bool TJsonViewer::InsertRowBelow(int32_t row) {
+  if (!CanInsertRow(row)) {
+    Refuse(*this, kStatusReadOnly);
+    return false;
+  }
+  TJsonNode* rowNode = FViewRowNodes[static_cast<size_t>(row)];
+  TJsonNode* container = nullptr;
+  int32_t index = -1;
+  if (!FindParentOf(FCurrentNode, rowNode, container, index)) return false;
+
+  std::unique_ptr<TJsonNode, void (*)(TJsonNode*)> blank(NewBlankValueLike(rowNode), &FreeNode);
+  if (Kind(container) == jkArray) {
+    InsertElement(container, index + 1, blank.get());
+  } else if (!InsertMemberAt(container, index, MakeUniqueKey(container, "newKey"), blank.get())) {
+    return false;
+  }
+  blank.release();
+  FModified = true;
+  FTextDirty = true;
+
+  TJsonNode* shown = FCurrentNode;
+  FillTree();
+  FCurrentNode = shown;
+  SelectTreeItemForNode(shown);
+  BuildTable(shown);
+
+  // The rebuilt table has no filter and no sort: its rows are the
+  // container's items in order, so the new row is the one after the
+  // command row's node, wherever that row was shown before.
+  int32_t rows = static_cast<int32_t>(FViewRowNodes.size());
+  int32_t r = index + 1 < rows ? index + 1 : rows - 1;
+  if (r >= 0) {
+    SelectOnlyRow(FGrid, r);
+    SetCurrentCell(r, 0, false);
+    ScrollGridToLeft();
+  }
+  if (OnTextPage(*this)) ShowNodeText(shown);
+  SetModeStatus(u"");
+  return true;
+}
+
+bool TJsonViewer::DeleteRow(int32_t row) {
+  if (!CanEditRows(row)) {
+    Refuse(*this, kStatusReadOnly);
+    return false;
+  }
+  TJsonNode* rowNode = FViewRowNodes[static_cast<size_t>(row)];
+  TJsonNode* container = nullptr;
+  int32_t index = -1;
+  if (!FindParentOf(FCurrentNode, rowNode, container, index)) return false;
+  if (!Confirm(*this, u"Delete this row?")) return false;
+
+  EndCellEdit(false);
+  TDetachedNodes removed;
+  removed.Keep(Kind(container) == jkArray ? ExtractElement(container, index) : ExtractMember(container, index));
+  RefreshAfterStructureEdit(FCurrentNode);
+  return true;
+}
+
+bool TJsonViewer::DeleteColumn(int32_t col) {
+  if (!CanDeleteColumn(col)) {
+    Refuse(*this, kStatusReadOnly);
+    return false;
+  }
+  std::u16string header = HeaderText(FGrid, col);
+  if (!Confirm(*this, u"Delete column \"" + header + u"\"?")) return false;
+
+  EndCellEdit(false);
+  TDetachedNodes removed;
+  if (FIsFlatTable) {
+    const std::string& path = FColumnKeys[static_cast<size_t>(col)];
+    // Every data row, the ones the filters hide too.
+    for (TJsonNode* rowNode : FRowNodes) {
+      TJsonNode* holder = nullptr;
+      std::string key;
+      if (Kind(rowNode) != jkObject || !ResolveKeyPath(rowNode, path, holder, key)) continue;
+      int32_t member = IndexOfMember(holder, key);
+      if (member >= 0) removed.Keep(ExtractMember(holder, member));
+    }
+  } else {
+    std::string name = Utf16ToUtf8(header);
+    for (int32_t i = 0, n = Count(FCurrentNode); i < n; ++i) {
+      TJsonNode* element = Item(FCurrentNode, i);
+      if (Kind(element) != jkObject) continue;
+      int32_t member = IndexOfMember(element, name);
+      if (member >= 0) removed.Keep(ExtractMember(element, member));
+    }
+  }
+  if (removed.nodes.empty()) {
+    Refuse(*this, kStatusNothingDeleted);
+    return false;
+  }
+  RefreshAfterStructureEdit(FCurrentNode);
+  return true;
+}
+
+void TJsonViewer::RefreshAfterStructureEdit(TJsonNode* node) {
+  EndCellEdit(false);
+  FModified = true;
+  FTextDirty = true;
+  if (node) FCurrentNode = node;
+  FillTree();
+  if (node) {
+    FCurrentNode = node;
+    SelectTreeItemForNode(node);
+  }
+  if (FCurrentNode) {
+    BuildTable(FCurrentNode);
+    if (OnTextPage(*this)) ShowNodeText(FCurrentNode);
+  }
+  SetModeStatus(u"");
+  InvalidateRect(FTree, nullptr, TRUE);
+}
+
+} // namespace quorvel

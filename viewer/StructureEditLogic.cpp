@@ -1,0 +1,134 @@
+#include "viewer/StructureEditLogic.h"
+
+#include <utility>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+bool IsContainer(const TJsonNode* node) { return Kind(node) == jkArray || Kind(node) == jkObject; }
+
+// Frees the node on every path that does not hand it on.
+class TOwnedNode {
+ public:
+  explicit TOwnedNode(TJsonNode* node) : FNode(node) {}
+  ~TOwnedNode() { FreeNode(FNode); }
+  TOwnedNode(const TOwnedNode&) = delete;
+  TOwnedNode& operator=(const TOwnedNode&) = delete;
+  TJsonNode* Get() const { return FNode; }
+  TJsonNode* Release() { return std::exchange(FNode, nullptr); }
+
+ private:
+  TJsonNode* FNode;
+};
+
+} // namespace
+
+bool FindParentOf(TJsonNode* root, const TJsonNode* target, TJsonNode*& parent, int32_t& index) {
+  parent = nullptr;
+  index = -1;
+  if (!root || !target || !IsContainer(root)) return false;
+  const int32_t count = Count(root);
+  // A node has one container, so looking at the children before descending
+  // finds the same one; the viewer's rows are direct children.
+  for (int32_t i = 0; i < count; ++i) {
+    if (Item(root, i) == target) {
+      parent = root;
+      index = i;
+      return true;
+    }
+  }
+  // The reader's nesting limit bounds this recursion.
+  for (int32_t i = 0; i < count; ++i)
+    if (FindParentOf(Item(root, i), target, parent, index)) return true;
+  return false;
+}
+
+bool ResolveKeyPath(TJsonNode* object, std::string_view path, TJsonNode*& holder, std::string& lastKey) {
+  holder = nullptr;
+  lastKey.clear();
+  if (path.empty() || Kind(object) != jkObject) return false;
+  TJsonNode* current = object;
+  for (;;) {
+    size_t cut = path.find(kKeyPathSeparator);
+    if (cut == std::string_view::npos) break;
+    int32_t member = IndexOfMember(current, path.substr(0, cut));
+    if (member < 0) return false;
+    current = Item(current, member);
+    if (Kind(current) != jkObject) return false;
+    path.remove_prefix(cut + 1);
+  }
+  if (path.empty()) return false;
+  holder = current;
+  lastKey.assign(path);
+  return IndexOfMember(holder, lastKey) >= 0;
+}
+
+bool DeleteKeyPath(TJsonNode* object, std::string_view path) {
+  TJsonNode* holder = nullptr;
+  std::string key;
+  if (!ResolveKeyPath(object, path, holder, key)) return false;
+  int32_t member = IndexOfMember(holder, key);
+  if (member < 0) return false;
+  DeleteMember(holder, member);
+  return true;
+}
+
+TJsonNode* NewBlankValueLike(const TJsonNode* templateNode) {
+  switch (Kind(templateNode)) {
+    case jkNumber: return NewInteger(0);
+    case jkString: return NewString("");
+    case jkBoolean: return NewBoolean(false);
+    case jkArray: return NewArray();
+    case jkObject: {
+      TOwnedNode copy(NewObject());
+      // The template comes from a read document: its depth is within the nesting limit.
+      for (int32_t i = 0, n = Count(templateNode); i < n; ++i) {
+        TOwnedNode value(NewBlankValueLike(Item(templateNode, i)));
+        AddMember(copy.Get(), MemberName(templateNode, i), value.Get());
+        value.Release();
+      }
+      return copy.Release();
+    }
+    default: return NewNull();
+  }
+}
+
+std::string MakeUniqueKey(const TJsonNode* object, std::string_view base) {
+  std::string name(base);
+  for (uint64_t n = 1; IndexOfMember(object, name) >= 0; ++n) {
+    name.assign(base);
+    name += std::to_string(n);
+  }
+  return name;
+}
+
+bool InsertMemberAt(TJsonNode* object, int32_t after, std::string_view key, TJsonNode* value) {
+  if (Kind(object) != jkObject || !value) return false;
+  if (IndexOfMember(object, key) >= 0) return false;
+  const int32_t count = Count(object);
+  if (after < -1) after = -1;
+  if (after > count - 1) after = count - 1;
+
+  // The object only appends: the new member goes to the end, then the members
+  // that must follow it are taken out and appended again, in their order.
+  std::vector<std::pair<std::string, TJsonNode*>> tail;
+  tail.reserve(static_cast<size_t>(count - 1 - after));
+  for (int32_t i = after + 1; i < count; ++i) tail.emplace_back(std::string(MemberName(object, i)), nullptr);
+  AddMember(object, key, value);
+
+  size_t putBack = 0;
+  try {
+    for (int32_t i = count - 1; i > after; --i)
+      tail[static_cast<size_t>(i - after - 1)].second = ExtractMember(object, i);
+    for (; putBack < tail.size(); ++putBack) AddMember(object, tail[putBack].first, tail[putBack].second);
+  } catch (...) {
+    for (size_t i = putBack; i < tail.size(); ++i)
+      if (IndexOfMember(object, tail[i].first) < 0) FreeNode(tail[i].second);
+    throw;
+  }
+  return true;
+}
+
+} // namespace quorvel
