@@ -13,7 +13,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr WPARAM kModePart = 6;
+
 
 bool IsEditable(const TJsonNode* node) {
   TJsonNodeKind kind = Kind(node);
@@ -135,7 +135,7 @@ void TJsonViewer::BeginCellEdit(int32_t row, int32_t col) {
   // at U+0000): committing it untouched must change nothing.
   FEditStartText = WindowText(editor);
   FCellEditor = editor;
-  SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
+  SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
   FOldEditorProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CellEditorWndProc)));
   SendMessageW(editor, EM_SETSEL, 0, -1);
@@ -178,7 +178,7 @@ bool TJsonViewer::ApplyCellEdit(int32_t row, int32_t col, const std::u16string& 
 void TJsonViewer::SetModeStatus(const std::u16string& message) {
   if (!FStatusBar) return;
   std::u16string text = message.empty() ? ModeText(FEditMode, FModified) : message;
-  SendMessageW(FStatusBar, SB_SETTEXTW, kModePart, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(FStatusBar, SB_SETTEXTW, sbMode, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 bool TJsonViewer::SaveDocument() {

@@ -17,7 +17,7 @@ class CellEditTest : public ViewerTest {
   ViewerControls OpenEditing(const std::string& name, const std::string& bytes) {
     file = host.WriteFile(name, bytes);
     ViewerControls c = OpenAtRoot(host, file);
-    Command(c, kCmdEditMode);
+    Command(c, cmdEditMode);
     return c;
   }
   fs::path file;
@@ -54,7 +54,7 @@ TEST_F(CellEditTest, EditorOpensOverTheCellOnlyInEditMode) {
   TreeSelect(c.tree, TreeRoot(c.tree));
   Pump();
 
-  Command(c, kCmdEditMode);
+  Command(c, cmdEditMode);
   EXPECT_EQ(ModeStatus(c), L" EDIT MODE");
   DoubleClick(c, 1, 1);
   HWND editor = Editor(c);
@@ -215,7 +215,7 @@ TEST_F(CellEditTest, ARefusedTextStaysPendingUntilAcceptedOrCancelled) {
   EXPECT_EQ(ReadFileBytes(file), json);
 
   // Edit mode off: the editor stays, and its later accepted commit still counts.
-  Command(c, kCmdEditMode);
+  Command(c, cmdEditMode);
   EXPECT_EQ(Editor(c), pending);
   EXPECT_EQ(ModeStatus(c), L"");
   TypeAndEnter(c, L"10");
@@ -424,3 +424,63 @@ TEST_F(CellEditTest, ASecondCloseDuringTheQuestionClosesOnce) {
 }
 
 } // namespace
+
+namespace {
+
+void ClickHeader(const ViewerControls& c, int col) {
+  NMLISTVIEW click = {};
+  click.hdr.hwndFrom = c.grid;
+  click.hdr.idFrom = kGridId;
+  click.hdr.code = LVN_COLUMNCLICK;
+  click.iItem = -1;
+  click.iSubItem = col;
+  SendMessageW(c.viewer, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
+  Pump();
+}
+
+void TypeFilter(const ViewerControls& c, int col, const wchar_t* text) {
+  HWND box = FindChild(c.tabs, kFirstFilterId + col);
+  if (box) SetWindowTextW(box, text);
+  Pump(500);  // the filter timer
+}
+
+} // namespace
+
+// While a refused text is pending, a sort or a filter pass moves the rows
+// under the editor; its later commit still goes into the value it was opened for.
+TEST_F(CellEditTest, APendingCommitFollowsItsValueThroughSortAndFilter) {
+  const std::string json = R"([{"n": 1, "s": "b"}, {"n": 2, "s": "a"}])";
+  const std::string saved = "[\r\n  {\r\n    \"n\": 10,\r\n    \"s\": \"b\"\r\n  },\r\n  {\r\n    \"n\": 2,\r\n"
+                            "    \"s\": \"a\"\r\n  }\r\n]";
+  for (bool sort : {true, false}) {
+    SCOPED_TRACE(sort ? "sort" : "filter");
+    ViewerControls c = OpenEditing("doc.json", json);
+    DoubleClick(c, 0, 0);
+    TypeAndEnter(c, L"x");
+    ASSERT_NE(Editor(c), nullptr);
+    if (sort) ClickHeader(c, 1);  // row 0 now shows the second element
+    else TypeFilter(c, 1, L"a");  // the edited row is filtered out
+    ASSERT_NE(Editor(c), nullptr);
+    TypeAndEnter(c, L"10");
+    EXPECT_EQ(Editor(c), nullptr);
+    EXPECT_EQ(ModeStatus(c), L" EDIT MODE *");
+    CtrlS(c.grid);
+    EXPECT_EQ(ReadFileBytes(file), saved);
+    host.Close(c.viewer);
+  }
+}
+
+TEST_F(CellEditTest, ShowingAnotherNodeDropsARefusedText) {
+  ViewerControls c = OpenEditing("doc.json", R"({"a": [1, 2], "b": [3]})");
+  TreeSelect(c.tree, TreeChild(c.tree, TreeRoot(c.tree), L"a"));
+  Pump();
+  DoubleClick(c, 0, 0);
+  TypeAndEnter(c, L"x");
+  ASSERT_NE(Editor(c), nullptr);
+  TreeSelect(c.tree, TreeChild(c.tree, TreeRoot(c.tree), L"b"));
+  Pump();
+  EXPECT_EQ(Editor(c), nullptr);
+  EXPECT_EQ(GridRows(c.grid), std::vector<std::wstring>{L"3"});
+  EXPECT_EQ(ModeStatus(c), L" EDIT MODE");
+  EXPECT_FALSE(CloseAnswering(host, c.viewer, IDYES, nullptr, 300));
+}

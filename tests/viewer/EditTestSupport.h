@@ -12,11 +12,6 @@
 
 namespace viewer_test {
 
-constexpr int kCmdEditMode = 5009;
-constexpr int kCmdDeleteRow = 5013;
-constexpr int kCmdDeleteColumn = 5014;
-constexpr int kCmdInsertRowBelow = 5015;
-
 inline std::string ReadFileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -17,7 +17,7 @@ class StructureEditTest : public ViewerTest {
   ViewerControls OpenEditing(const std::string& json, const std::string& name = "doc.json") {
     file = host.WriteFile(name, json);
     ViewerControls c = OpenAtRoot(host, file);
-    Command(c, kCmdEditMode);
+    Command(c, cmdEditMode);
     return c;
   }
   // The document as saved (indented, CR LF) with the line breaks and indents taken out.
@@ -58,7 +58,7 @@ TEST_F(StructureEditTest, InsertRowBelowAddsABlankCopy) {
     SCOPED_TRACE(t.json);
     ViewerControls c = OpenEditing(t.json);
     ClickCell(c, t.row, 0);
-    Command(c, kCmdInsertRowBelow);
+    Command(c, cmdInsertRowBelow);
     EXPECT_EQ(ModeStatus(c), L" EDIT MODE *");
     EXPECT_EQ(GridSelectedRow(c.grid), t.row + 1);
     EXPECT_EQ(Saved(c), t.saved);
@@ -69,9 +69,9 @@ TEST_F(StructureEditTest, InsertRowBelowAddsABlankCopy) {
 TEST_F(StructureEditTest, InsertingTwiceOnAMemberStacksTheNewNamesBelowIt) {
   ViewerControls c = OpenEditing(R"({"a": 1, "b": 2, "c": 3})");
   ClickCell(c, 1, 0);
-  Command(c, kCmdInsertRowBelow);
+  Command(c, cmdInsertRowBelow);
   ClickCell(c, 1, 0);
-  Command(c, kCmdInsertRowBelow);
+  Command(c, cmdInsertRowBelow);
   EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"a|1", L"b|2", L"newKey1|0", L"newKey|0", L"c|3"}));
   EXPECT_EQ(GridSelectedRow(c.grid), 2);
   // The tree shows the new members too.
@@ -84,7 +84,7 @@ TEST_F(StructureEditTest, InsertingTwiceOnAMemberStacksTheNewNamesBelowIt) {
 TEST_F(StructureEditTest, InsertOnTheLastRowSelectsTheNewLastRow) {
   ViewerControls c = OpenEditing("[1, 2, 3]");
   ClickCell(c, 2, 0);
-  Command(c, kCmdInsertRowBelow);
+  Command(c, cmdInsertRowBelow);
   EXPECT_EQ(GridRowCount(c.grid), 4);
   EXPECT_EQ(GridSelectedRow(c.grid), 3);
   EXPECT_EQ(StatusText(c.statusBar, 4), L" Rows: 4/4");
@@ -99,29 +99,29 @@ TEST_F(StructureEditTest, OperationsWhoseRuleDoesNotHoldAreRefused) {
     bool editMode;
     int command, row, col;
   } cases[] = {
-      {"insert outside edit mode", "", "[1, 2]", false, kCmdInsertRowBelow, 0, 0},
-      {"delete row outside edit mode", "", "[1, 2]", false, kCmdDeleteRow, 0, 0},
-      {"delete column outside edit mode", "", R"([{"a": 1}])", false, kCmdDeleteColumn, 0, 0},
-      {"insert in a scalar's table", "", "5", true, kCmdInsertRowBelow, 0, 0},
-      {"delete the scalar's row", "", "5", true, kCmdDeleteRow, 0, 0},
-      {"insert below no row", "", "[1, 2]", true, kCmdInsertRowBelow, 5, 0},
-      {"insert into a flat table of arrays", "FlatViewLevel=1\r\n", "[[1, 2], [3, 4]]", true, kCmdInsertRowBelow,
+      {"insert outside edit mode", "", "[1, 2]", false, cmdInsertRowBelow, 0, 0},
+      {"delete row outside edit mode", "", "[1, 2]", false, cmdDeleteRow, 0, 0},
+      {"delete column outside edit mode", "", R"([{"a": 1}])", false, cmdDeleteColumn, 0, 0},
+      {"insert in a scalar's table", "", "5", true, cmdInsertRowBelow, 0, 0},
+      {"delete the scalar's row", "", "5", true, cmdDeleteRow, 0, 0},
+      {"insert below no row", "", "[1, 2]", true, cmdInsertRowBelow, 5, 0},
+      {"insert into a flat table of arrays", "FlatViewLevel=1\r\n", "[[1, 2], [3, 4]]", true, cmdInsertRowBelow,
        0, 0},
-      {"delete the Element column", "", "[1, 2]", true, kCmdDeleteColumn, 0, 0},
-      {"delete a member named Element", "", R"([{"Element": 1}])", true, kCmdDeleteColumn, 0, 0},
-      {"delete an object's Attribute column", "", R"({"a": 1})", true, kCmdDeleteColumn, 0, 0},
-      {"delete an object's Value column", "", R"({"a": 1})", true, kCmdDeleteColumn, 0, 1},
+      {"delete the Element column", "", "[1, 2]", true, cmdDeleteColumn, 0, 0},
+      {"delete a member named Element", "", R"([{"Element": 1}])", true, cmdDeleteColumn, 0, 0},
+      {"delete an object's Attribute column", "", R"({"a": 1})", true, cmdDeleteColumn, 0, 0},
+      {"delete an object's Value column", "", R"({"a": 1})", true, cmdDeleteColumn, 0, 1},
       {"delete a flat Attribute column", "FlatViewLevel=1\r\n", R"({"r1": {"a": 1}, "r2": {"a": 2}})", true,
-       kCmdDeleteColumn, 0, 0},
+       cmdDeleteColumn, 0, 0},
       {"delete a column of a flat table of arrays", "FlatViewLevel=1\r\n", "[[1, 2], [3, 4]]", true,
-       kCmdDeleteColumn, 0, 0},
+       cmdDeleteColumn, 0, 0},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
     host.WriteSettings(t.settings);
     file = host.WriteFile("doc.json", t.json);
     ViewerControls c = OpenAtRoot(host, file);
-    if (t.editMode) Command(c, kCmdEditMode);
+    if (t.editMode) Command(c, cmdEditMode);
     std::vector<std::wstring> before = GridRows(c.grid);
     ClickCell(c, t.row, t.col);
     MessageBoxAnswer none(IDYES, 300);
@@ -139,7 +139,7 @@ TEST_F(StructureEditTest, DeleteRowAsksAndNoChangesNothing) {
   ClickCell(c, 1, 1);
   {
     MessageBoxAnswer answer(IDNO);
-    Command(c, kCmdDeleteRow);
+    Command(c, cmdDeleteRow);
     ASSERT_TRUE(answer.Wait());
     EXPECT_EQ(answer.Text(), L"Delete this row?");
   }
@@ -147,7 +147,7 @@ TEST_F(StructureEditTest, DeleteRowAsksAndNoChangesNothing) {
   EXPECT_EQ(ModeStatus(c), L" EDIT MODE");
   {
     MessageBoxAnswer answer(IDYES);
-    Command(c, kCmdDeleteRow);
+    Command(c, cmdDeleteRow);
     ASSERT_TRUE(answer.Wait());
   }
   EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"a|1", L"c|3"}));
@@ -163,7 +163,7 @@ TEST_F(StructureEditTest, DeletingEveryRowOfJsonLinesSavesAnEmptyFile) {
   for (int i = 0; i < 2; ++i) {
     ClickCell(c, 0, 0);
     MessageBoxAnswer answer(IDYES);
-    Command(c, kCmdDeleteRow);
+    Command(c, cmdDeleteRow);
     ASSERT_TRUE(answer.Wait());
   }
   EXPECT_EQ(GridRowCount(c.grid), 0);
@@ -179,14 +179,14 @@ TEST_F(StructureEditTest, DeleteColumnRemovesTheMemberFromEveryObjectRow) {
   ClickCell(c, 0, 1);
   {
     MessageBoxAnswer answer(IDNO);
-    Command(c, kCmdDeleteColumn);
+    Command(c, cmdDeleteColumn);
     ASSERT_TRUE(answer.Wait());
     EXPECT_EQ(answer.Text(), L"Delete column \"b\"?");
   }
   EXPECT_EQ(GridHeaders(c.grid), (std::vector<std::wstring>{L"a", L"b"}));
   {
     MessageBoxAnswer answer(IDYES);
-    Command(c, kCmdDeleteColumn);
+    Command(c, cmdDeleteColumn);
     ASSERT_TRUE(answer.Wait());
   }
   EXPECT_EQ(GridHeaders(c.grid), (std::vector<std::wstring>{L"a"}));
@@ -216,7 +216,7 @@ TEST_F(StructureEditTest, DeleteColumnOfAFlatTableFollowsTheKeyPath) {
     ASSERT_EQ(GridHeaders(c.grid).at(static_cast<size_t>(t.col)), t.header);
     ClickCell(c, 0, t.col);
     MessageBoxAnswer answer(IDYES);
-    Command(c, kCmdDeleteColumn);
+    Command(c, cmdDeleteColumn);
     ASSERT_TRUE(answer.Wait());
     EXPECT_EQ(answer.Text(), L"Delete column \"" + t.header + L"\"?");
     EXPECT_EQ(ModeStatus(c), t.status);
@@ -237,7 +237,7 @@ TEST_F(StructureEditTest, ADeletionUnderAPendingEditCancelsIt) {
   ASSERT_NE(Editor(c), nullptr);
   ClickCell(c, 1, 0);
   MessageBoxAnswer answer(IDYES);
-  Command(c, kCmdDeleteRow);
+  Command(c, cmdDeleteRow);
   ASSERT_TRUE(answer.Wait());
   EXPECT_EQ(Editor(c), nullptr);
   EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"1|2"}));
