@@ -9,11 +9,9 @@
 #include <string_view>
 
 #include "model/JsonNode.h"
+#include "viewer/FlatTableLogic.h"  // kKeyPathSeparator
 
 namespace quorvel {
-
-// The separator of a flat column's key path segments.
-inline constexpr char kKeyPathSeparator = '\x01';
 
 // The container under root (root included) that holds target directly, and
 // target's index there. False (parent none, index -1) when there is none.
