@@ -187,17 +187,17 @@ TEST(StructureEditLogic, InsertMemberAtEveryPlace) {
     const char* result;
   };
   const Case cases[] = {
-      {-5, R"({"k":0,"a":1,"b":2,"c":3})"}, {-1, R"({"k":0,"a":1,"b":2,"c":3})"},
-      {0, R"({"a":1,"k":0,"b":2,"c":3})"},  {1, R"({"a":1,"b":2,"k":0,"c":3})"},
-      {2, R"({"a":1,"b":2,"c":3,"k":0})"},  {9, R"({"a":1,"b":2,"c":3,"k":0})"},
+      {-5, R"({"k":0,"a":[1],"b":2,"c":{"x":3}})"}, {-1, R"({"k":0,"a":[1],"b":2,"c":{"x":3}})"},
+      {0, R"({"a":[1],"k":0,"b":2,"c":{"x":3}})"},  {1, R"({"a":[1],"b":2,"k":0,"c":{"x":3}})"},
+      {2, R"({"a":[1],"b":2,"c":{"x":3},"k":0})"},  {9, R"({"a":[1],"b":2,"c":{"x":3},"k":0})"},
   };
   for (const Case& t : cases) {
-    Doc doc(R"({"a": 1, "b": 2, "c": 3})");
+    Doc doc(R"({"a": [1], "b": 2, "c": {"x": 3}})");
     TJsonNode* a = Item(doc.Get(), 0);
     TJsonNode* c = Item(doc.Get(), 2);
     EXPECT_TRUE(InsertMemberAt(doc.Get(), t.after, "k", NewInteger(0)));
     EXPECT_EQ(doc.Text(), t.result) << t.after;
-    // The members are moved, not copied: the tree and the grid keep their nodes.
+    // Containers are moved, not copied: the tree and the shown node keep them.
     EXPECT_EQ(Item(doc.Get(), IndexOfMember(doc.Get(), "a")), a);
     EXPECT_EQ(Item(doc.Get(), IndexOfMember(doc.Get(), "c")), c);
   }
