@@ -449,23 +449,30 @@ void TypeFilter(const ViewerControls& c, int col, const wchar_t* text) {
 // While a refused text is pending, a sort or a filter pass moves the rows
 // under the editor; its later commit still goes into the value it was opened for.
 TEST_F(CellEditTest, APendingCommitFollowsItsValueThroughSortAndFilter) {
-  const std::string json = R"([{"n": 1, "s": "b"}, {"n": 2, "s": "a"}])";
-  const std::string saved = "[\r\n  {\r\n    \"n\": 10,\r\n    \"s\": \"b\"\r\n  },\r\n  {\r\n    \"n\": 2,\r\n"
-                            "    \"s\": \"a\"\r\n  }\r\n]";
-  for (bool sort : {true, false}) {
-    SCOPED_TRACE(sort ? "sort" : "filter");
+  const std::string json = R"([{"n": 1, "s": "b"}, {"n": 2, "s": "a"}, {"n": 3, "s": "b"}])";
+  struct Case {
+    bool sort;
+    int row;           // edited: its value moves to another view row
+    const char* which;  // the element whose "n" becomes 10
+  } cases[] = {{true, 0, "first"}, {false, 2, "third"}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.sort ? "sort" : "filter");
     ViewerControls c = OpenEditing("doc.json", json);
-    DoubleClick(c, 0, 0);
+    DoubleClick(c, t.row, 0);
     TypeAndEnter(c, L"x");
     ASSERT_NE(Editor(c), nullptr);
-    if (sort) ClickHeader(c, 1);  // row 0 now shows the second element
-    else TypeFilter(c, 1, L"a");  // the edited row is filtered out
+    if (t.sort) ClickHeader(c, 1);  // a, b, b: the first element goes to row 1
+    else TypeFilter(c, 1, L"b");    // the second element drops out: the third goes to row 1
     ASSERT_NE(Editor(c), nullptr);
     TypeAndEnter(c, L"10");
     EXPECT_EQ(Editor(c), nullptr);
     EXPECT_EQ(ModeStatus(c), L" EDIT MODE *");
     CtrlS(c.grid);
-    EXPECT_EQ(ReadFileBytes(file), saved);
+    std::string first = t.which == std::string("first") ? "10" : "1";
+    std::string third = t.which == std::string("third") ? "10" : "3";
+    EXPECT_EQ(ReadFileBytes(file), "[\r\n  {\r\n    \"n\": " + first + ",\r\n    \"s\": \"b\"\r\n  },\r\n  {\r\n    \"n\": 2,\r\n"
+                                   "    \"s\": \"a\"\r\n  },\r\n  {\r\n    \"n\": " + third +
+                                   ",\r\n    \"s\": \"b\"\r\n  }\r\n]");
     host.Close(c.viewer);
   }
 }
