@@ -65,20 +65,6 @@ struct TDetachedNodes {
   }
 };
 
-void SelectOnlyRow(HWND grid, int32_t row) {
-  LVITEMW state = {};
-  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  // Only the selected rows are walked: clearing every row at once is slow on large tables.
-  for (int32_t r = static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-       r >= 0; r = static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(r), LVNI_SELECTED))) {
-    state.state = 0;
-    SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&state));
-  }
-  state.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
-  SendMessageW(grid, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
-}
-
 } // namespace
 
 bool TJsonViewer::CanEditRows(int32_t row) {
@@ -132,7 +118,8 @@ bool TJsonViewer::InsertRowBelow(int32_t row) {
   int32_t rows = static_cast<int32_t>(FViewRowNodes.size());
   int32_t r = index + 1 < rows ? index + 1 : rows - 1;
   if (r >= 0) {
-    SelectOnlyRow(FGrid, r);
+    SelectOnlyRow(r);
+    SendMessageW(FGrid, LVM_ENSUREVISIBLE, static_cast<WPARAM>(r), FALSE);
     SetCurrentCell(r, 0, false);
     ScrollGridToLeft();
   }
