@@ -301,7 +301,8 @@ bool EndViewerWithItsWindow(HWND window, UINT message) {
     auto* viewer = static_cast<TJsonViewer*>(RemovePropW(window, kEndingViewer));
     if (viewer) {
       viewer->FWindow = nullptr;  // going already: nothing left to destroy or write
-      delete viewer;
+      // A close whose question is open frees the viewer itself when it returns.
+      if (!viewer->FClosing) delete viewer;
     }
   }
   return true;

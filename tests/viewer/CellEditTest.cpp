@@ -387,11 +387,13 @@ struct SecondClose {
 using CloseFn = void(__stdcall*)(HWND);
 CloseFn CloseExport = nullptr;
 int SecondCloses = 0;
+bool DestroyInstead = false;  // the host destroys the viewer's window instead of closing again
 
 LRESULT CALLBACK CloseAgainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_APP + 7) {
     ++SecondCloses;
-    CloseExport(reinterpret_cast<HWND>(lParam));
+    if (DestroyInstead) DestroyWindow(reinterpret_cast<HWND>(lParam));
+    else CloseExport(reinterpret_cast<HWND>(lParam));
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -421,6 +423,32 @@ TEST_F(CellEditTest, ASecondCloseDuringTheQuestionClosesOnce) {
     CloseExport(c.viewer);
     DestroyWindow(relay);
   }
+}
+
+// The host destroys the viewer's window while the close question is open: the
+// viewer goes once, when the close returns, and its file is left as it was.
+TEST_F(CellEditTest, TheWindowDestroyedDuringTheQuestionFreesTheViewerOnce) {
+  ViewerControls c = OpenEditing("doc.json", "[1]");
+  DoubleClick(c, 0, 0);
+  TypeAndEnter(c, L"2");
+  CloseExport = reinterpret_cast<CloseFn>(GetProcAddress(host.Module(), "ListCloseWindow"));
+  HWND relay = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(relay, nullptr);
+  SetWindowLongPtrW(relay, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CloseAgainProc));
+  SecondCloses = 0;
+  DestroyInstead = true;
+  SecondClose second{c.viewer, relay, IDNO};
+  HANDLE thread = CreateThread(nullptr, 0, SecondClose::Run, &second, 0, nullptr);
+  CloseExport(c.viewer);
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
+  CloseHandle(thread);
+  Pump();
+  DestroyInstead = false;
+  EXPECT_EQ(SecondCloses, 1);
+  EXPECT_FALSE(IsWindow(c.viewer));
+  EXPECT_EQ(ReadFileBytes(file), "[1]");
+  CloseExport(c.viewer);
+  DestroyWindow(relay);
 }
 
 } // namespace
