@@ -81,7 +81,9 @@ TEST(ReadCellNumberTest, RefusesEarlyOnlyWhatTheRuleRefuses) {
         copy = text;
         bool expected = TryReadNumber(copy, rule);
         ASSERT_EQ(ReadCellNumber(text, buffer, fast), expected) << std::string(text.begin(), text.end());
-        if (expected && rule == rule) EXPECT_EQ(fast, rule);
+        if (expected && rule == rule) {
+          EXPECT_EQ(fast, rule);
+        }
       }
   double value = 0;
   EXPECT_FALSE(ReadCellNumber(u"", buffer, value));

@@ -37,7 +37,7 @@ class GuardTest : public ::testing::Test {
     bool exists = false;
     std::wstring text;
   };
-  Saved saved_[2] = {{kGuardCountVariable}, {kGuardLastVariable}};
+  Saved saved_[2] = {{kGuardCountVariable, false, {}}, {kGuardLastVariable, false, {}}};
 };
 
 TEST_F(GuardTest, AnExceptionGivesTheFallbackAndIsCounted) {

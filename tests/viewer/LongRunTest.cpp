@@ -13,7 +13,8 @@ using namespace viewer_test;
 
 namespace {
 
-// A file of the project's sample data, found beside the repository.
+// A file of the project's sample data, found beside the repository, or an
+// empty path on a machine that has none.
 fs::path SampleFile(const std::string& name) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -21,8 +22,22 @@ fs::path SampleFile(const std::string& name) {
     fs::path candidate = dir / "shared" / "data" / name;
     if (fs::exists(candidate)) return candidate;
   }
-  ADD_FAILURE() << "sample file " << name << " not found beside the repository";
   return {};
+}
+
+// A catalogue of nested objects and arrays of about the sample's size, for a
+// clone that has no sample data beside it.
+std::string MadeCatalogue() {
+  std::string json = "{\"events\": [";
+  for (int i = 0; i < 6000; ++i) {
+    if (i) json += ",";
+    json += "{\"id\": " + std::to_string(138586341 + i) + ", \"name\": \"Event " + std::to_string(i) +
+            "\", \"price\": " + std::to_string(i % 97) + ".5, \"subTopicIds\": [337184" + std::to_string(i % 10) +
+            ", 337184269, 337184283], \"logo\": null, \"venue\": {\"code\": \"PLEYEL_PLEYEL\", \"seats\": " +
+            std::to_string(i * 7 % 3000) + ", \"open\": true}, \"prices\": [{\"amount\": 90250, \"zone\": 304}, "
+            "{\"amount\": 66500, \"zone\": 305}]}";
+  }
+  return json + "]}";
 }
 
 // Runs a few cycles first (the common controls, the rich edit library and the
@@ -108,9 +123,9 @@ TEST_F(LongRunTest, ViewerWhoseWindowTheHostDestroysWritesItsSettingsAndIsGone) 
 TEST_F(LongRunTest, ViewersEndedByTheirHostWindowLeaveNothingBehind) {
   host.WriteSettings("max-file-size=0\r\n");
   const fs::path sample = SampleFile("citm_catalog.json");
-  ASSERT_FALSE(sample.empty());
-  const fs::path file = host.Dir() / "citm_catalog.json";
-  fs::copy_file(sample, file);
+  const fs::path file = sample.empty() ? host.WriteFile("citm_catalog.json", MadeCatalogue())
+                                       : host.Dir() / "citm_catalog.json";
+  if (!sample.empty()) fs::copy_file(sample, file);
   Growth g = Measure(3, 50, [&](int i) {
     HWND lister = ListerWindow(host.Window());
     HWND viewer = host.Load(lister, file);

@@ -266,7 +266,9 @@ TEST_F(TextPageTest, GridCellIsSelectedInTheText) {
     CHARRANGE range = Selection(c.textView);
     std::wstring selected = text.substr(static_cast<size_t>(range.cpMin), static_cast<size_t>(range.cpMax - range.cpMin));
     EXPECT_EQ(selected, k.selected) << k.json;
-    if (k.before) EXPECT_EQ(text.substr(0, static_cast<size_t>(range.cpMin)), k.before) << k.json;
+    if (k.before) {
+      EXPECT_EQ(text.substr(0, static_cast<size_t>(range.cpMin)), k.before) << k.json;
+    }
     host.Close(viewer);
   }
 }
