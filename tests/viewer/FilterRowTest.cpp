@@ -14,17 +14,7 @@ using namespace viewer_test;
 
 namespace {
 
-class FilterRowTest : public ViewerTest {
- protected:
-  ViewerControls OpenRoot(const std::string& json) {
-    HWND viewer = host.Open(host.WriteFile("doc.json", json));
-    EXPECT_NE(viewer, nullptr) << json;
-    ViewerControls c(viewer);
-    TreeSelect(c.tree, TreeRoot(c.tree));
-    Pump();
-    return c;
-  }
-};
+class FilterRowTest : public RootTableTest {};
 
 const char* kPeople = R"([{"name": "Ann", "age": 31}, {"name": "bob", "age": 9}, {"name": "Cid", "age": "n/a"},
                           {"name": "ann", "age": 12}, {"name": "Dee"}])";

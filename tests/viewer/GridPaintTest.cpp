@@ -15,17 +15,7 @@ using namespace viewer_test;
 
 namespace {
 
-class GridPaintTest : public ViewerTest {
- protected:
-  ViewerControls OpenRoot(const std::string& json) {
-    HWND viewer = host.Open(host.WriteFile("doc.json", json));
-    EXPECT_NE(viewer, nullptr) << json;
-    ViewerControls c(viewer);
-    TreeSelect(c.tree, TreeRoot(c.tree));
-    Pump();
-    return c;
-  }
-};
+class GridPaintTest : public RootTableTest {};
 
 bool IsDark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300; }
 

@@ -14,18 +14,7 @@ using namespace viewer_test;
 
 namespace {
 
-class GridTableTest : public ViewerTest {
- protected:
-  // Opens the document and shows the root's table, whatever the initial selection.
-  ViewerControls OpenRoot(const std::string& json) {
-    HWND viewer = host.Open(host.WriteFile("doc.json", json));
-    EXPECT_NE(viewer, nullptr) << json;
-    ViewerControls c(viewer);
-    TreeSelect(c.tree, TreeRoot(c.tree));
-    Pump();
-    return c;
-  }
-};
+class GridTableTest : public RootTableTest {};
 
 struct PlainCase {
   const char* name;

@@ -14,16 +14,8 @@ using namespace viewer_test;
 
 namespace {
 
-class SortingTest : public ViewerTest {
+class SortingTest : public RootTableTest {
  protected:
-  ViewerControls OpenRoot(const std::string& json) {
-    HWND viewer = host.Open(host.WriteFile("doc.json", json));
-    EXPECT_NE(viewer, nullptr) << json;
-    ViewerControls c(viewer);
-    TreeSelect(c.tree, TreeRoot(c.tree));
-    Pump();
-    return c;
-  }
   // Column 0 of every row.
   static std::vector<std::wstring> Names(HWND grid) {
     std::vector<std::wstring> names;

@@ -1,4 +1,5 @@
 #include "tests/viewer/ViewerHarness.h"
+#include "tests/viewer/TableReader.h"
 
 #include <windowsx.h>
 
@@ -340,6 +341,15 @@ DWORD WINAPI MessageBoxAnswer::Run(void* self) {
     Sleep(20);
   }
   return 0;
+}
+
+ViewerControls RootTableTest::OpenRoot(const std::string& json) {
+  HWND viewer = host.Open(host.WriteFile("doc.json", json));
+  EXPECT_NE(viewer, nullptr) << json;
+  ViewerControls c(viewer);
+  TreeSelect(c.tree, TreeRoot(c.tree));
+  Pump();
+  return c;
 }
 
 } // namespace viewer_test

@@ -120,6 +120,13 @@ struct ViewerControls {
   HWND viewer, tree, tabs, grid, textView, statusBar;
 };
 
+// A viewer test that opens a document and shows the root's table, whatever the
+// initial selection.
+class RootTableTest : public ViewerTest {
+ protected:
+  ViewerControls OpenRoot(const std::string& json);
+};
+
 // Modifier keys as GetKeyState reports them, for the current thread.
 void SetModifiers(bool ctrl, bool shift, bool alt);
 
