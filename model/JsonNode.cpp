@@ -76,18 +76,22 @@ class TJsonString final : public TJsonNode, public TTailed<TJsonString> {
 public:
   static TJsonString* Create(std::string_view text, TNodeArena* arena) {
     if (text.size() > 0x7FFFFFFF) Fail("text too long");
-    TJsonString* node = new (TNodeTail{text.size(), arena}) TJsonString(text.size());
+    TJsonString* node = new (TNodeTail{room_text::RoomFor(text.size()), arena}) TJsonString();
     node->FFromArena = arena != nullptr;
-    node->FText.Assign(text);  // fits the room behind the node: cannot throw
+    node->Assign(text);  // fits the room behind the node: cannot throw
     return node;
   }
   using TTailed::operator new;
   using TTailed::operator delete;
+  ~TJsonString() override { room_text::Release(Tail<char>(), FOnHeap); }
 
-  TNodeText FText;
+  std::string_view View() const { return room_text::View(const_cast<TJsonString*>(this)->Tail<char>(), FSize, FOnHeap); }
+  void Assign(std::string_view text) { room_text::Assign(Tail<char>(), FSize, FOnHeap, text); }
 
 private:
-  explicit TJsonString(size_t capacity) : TJsonNode(jkString), FText(Tail<char>(), capacity) {}
+  TJsonString() : TJsonNode(jkString) {}
+  uint8_t FOnHeap = 0;  // these two fill the header's padding
+  uint32_t FSize = 0;
 };
 
 // Freeing without recursion: children are moved onto a work list, each with
@@ -178,12 +182,6 @@ private:
   explicit TJsonArray(size_t capacity) : TJsonNode(jkArray), FItems(Tail<TJsonNode*>(), capacity) {}
 };
 
-struct TJsonMember {
-  TJsonNode* Value;
-  uint32_t NameOffset;
-  uint32_t NameLength;
-};
-
 // The member index hashes names with SipHash-1-3 under a key drawn once per
 // process: with a fixed, plain hash a file could pick names that all land in
 // one probe run and make every look-up and the duplicate test linear.
@@ -241,51 +239,214 @@ size_t HashName(std::string_view name) {
 
 std::string_view CutName(std::string_view name) { return name.substr(0, std::min(name.size(), JsonMaxNameLength)); }
 
-// The hash index of a large object, behind one pointer: most objects have none.
-class TMemberIndex {
-public:
-  TMemberIndex() = default;
-  TMemberIndex(const TMemberIndex&) = delete;
-  TMemberIndex& operator=(const TMemberIndex&) = delete;
-  ~TMemberIndex() { delete FSlots; }
-
-  bool empty() const { return !FSlots || FSlots->empty(); }
-  size_t size() const { return FSlots ? FSlots->size() : 0; }
-  int32_t& operator[](size_t slot) { return (*FSlots)[slot]; }
-  int32_t operator[](size_t slot) const { return (*FSlots)[slot]; }
-  int32_t* begin() { return FSlots ? FSlots->data() : nullptr; }
-  int32_t* end() { return FSlots ? FSlots->data() + FSlots->size() : nullptr; }
-  void Prepare() {
-    if (!FSlots) FSlots = new std::vector<int32_t>();
-  }
-  void assign(size_t count, int32_t value) {
-    Prepare();
-    FSlots->assign(count, value);
-  }
-  void swap(std::vector<int32_t>& other) noexcept { FSlots->swap(other); }  // after Prepare
-  void Clear() noexcept {
-    delete FSlots;
-    FSlots = nullptr;
-  }
-
-private:
-  std::vector<int32_t>* FSlots = nullptr;
+// An object's member names in member order, with a hash index once there are
+// many, in one block. Objects of one parse with the same names share one block
+// of the parse's arena, which no edit changes; an object that is changed or
+// copied gets a block of its own on the heap.
+struct TNameRef {
+  uint32_t Offset;
+  uint32_t Length;
 };
 
-// Objects keep their names in one byte buffer in member order, behind the
-// members; large objects also keep a hash index, so that look-up and the
-// duplicate test stay linear.
-class TJsonObject final : public TJsonNode, public TTailed<TJsonObject> {
-public:
+struct TMemberNames {
   static constexpr size_t kIndexFrom = 16;  // members before an index pays
 
-  static TJsonObject* Create(size_t members, size_t nameBytes, TNodeArena* arena = nullptr) {
-    if (members >= static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
-        nameBytes >= static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
-        members > (std::numeric_limits<size_t>::max() - nameBytes) / sizeof(TJsonMember))
-      Fail("object too large");
-    TJsonObject* object =
-        new (TNodeTail{members * sizeof(TJsonMember) + nameBytes, arena}) TJsonObject(members, nameBytes);
+  uint32_t Count;
+  uint32_t RefCapacity;
+  uint32_t Bytes;  // the bytes of removed members' names included
+  uint32_t ByteCapacity;
+  uint32_t IndexSize;  // 0 or a power of two; slots hold member indexes, -1 free
+  uint32_t Garbage;    // name bytes of removed members
+  uint64_t ListHash;   // of all names, for sharing within a parse
+
+  TNameRef* Refs() { return reinterpret_cast<TNameRef*>(this + 1); }
+  const TNameRef* Refs() const { return reinterpret_cast<const TNameRef*>(this + 1); }
+  int32_t* Index() { return reinterpret_cast<int32_t*>(Refs() + RefCapacity); }
+  const int32_t* Index() const { return reinterpret_cast<const int32_t*>(Refs() + RefCapacity); }
+  char* Chars() { return reinterpret_cast<char*>(Index() + IndexSize); }
+  const char* Chars() const { return reinterpret_cast<const char*>(Index() + IndexSize); }
+  std::string_view Name(size_t index) const {
+    const TNameRef& ref = Refs()[index];
+    return {Chars() + ref.Offset, ref.Length};
+  }
+
+  static size_t IndexSizeFor(size_t count) {
+    if (count <= kIndexFrom) return 0;
+    size_t size = 64;
+    while (size < count * 2) size *= 2;
+    return size;
+  }
+
+  // Counts below 2^31 (the callers check them).
+  static TMemberNames* Make(size_t refs, size_t bytes, size_t indexSize, TNodeArena* arena) {
+    size_t size = sizeof(TMemberNames) + refs * sizeof(TNameRef) + indexSize * sizeof(int32_t) + bytes;
+    void* memory = arena ? arena->Allocate(size) : ::operator new(size);
+    auto* names = new (memory) TMemberNames{0, static_cast<uint32_t>(refs), 0, static_cast<uint32_t>(bytes),
+                                            static_cast<uint32_t>(indexSize), 0, 0};
+    std::fill_n(names->Index(), indexSize, -1);
+    return names;
+  }
+  void Free() noexcept { ::operator delete(this); }  // a heap block
+
+  // Appends a name; the room is there. The name may lie in another block.
+  void Push(std::string_view name) noexcept {
+    Refs()[Count] = {Bytes, static_cast<uint32_t>(name.size())};
+    if (!name.empty()) std::memcpy(Chars() + Bytes, name.data(), name.size());
+    Bytes += static_cast<uint32_t>(name.size());
+    ++Count;
+  }
+
+  int32_t Find(std::string_view name) const {
+    if (!IndexSize) {
+      for (size_t i = 0; i < Count; ++i)
+        if (Refs()[i].Length == name.size() && Name(i) == name) return static_cast<int32_t>(i);
+      return -1;
+    }
+    size_t mask = IndexSize - 1;
+    for (size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
+      int32_t i = Index()[slot];
+      if (i < 0) return -1;
+      if (Name(static_cast<size_t>(i)) == name) return i;
+    }
+  }
+
+  // Puts the member into the index; false when its name is there already.
+  bool IndexInsert(size_t index) noexcept {
+    size_t mask = IndexSize - 1;
+    std::string_view name = Name(index);
+    size_t slot = HashName(name) & mask;
+    for (; Index()[slot] >= 0; slot = (slot + 1) & mask)
+      if (Name(static_cast<size_t>(Index()[slot])) == name) return false;
+    Index()[slot] = static_cast<int32_t>(index);
+    return true;
+  }
+
+  // Whether all names differ; fills the index where there is one.
+  bool IndexAll() noexcept {
+    if (IndexSize) {
+      for (size_t i = 0; i < Count; ++i)
+        if (!IndexInsert(i)) return false;
+      return true;
+    }
+    for (size_t i = 1; i < Count; ++i)
+      for (size_t k = 0; k < i; ++k)
+        if (Refs()[i].Length == Refs()[k].Length && Name(i) == Name(k)) return false;
+    return true;
+  }
+
+  // Takes the member out of the index (its name still in place) and renumbers
+  // the members behind it; backward-shift deletion keeps the probe runs whole.
+  void IndexRemove(size_t index) noexcept {
+    int32_t* slots = Index();
+    size_t mask = IndexSize - 1;
+    size_t hole = HashName(Name(index)) & mask;
+    while (slots[hole] != static_cast<int32_t>(index)) hole = (hole + 1) & mask;
+    for (size_t next = (hole + 1) & mask; slots[next] >= 0; next = (next + 1) & mask) {
+      size_t home = HashName(Name(static_cast<size_t>(slots[next]))) & mask;
+      if (((next - home) & mask) >= ((next - hole) & mask)) {
+        slots[hole] = slots[next];
+        hole = next;
+      }
+    }
+    slots[hole] = -1;
+    // The last member has none behind it: taking members off the end (as a
+    // rebuild of the order does) stays linear.
+    if (index + 1 < Count)
+      for (size_t i = 0; i < IndexSize; ++i)
+        if (slots[i] > static_cast<int32_t>(index)) --slots[i];
+  }
+
+  // Removes the member's name; never allocates.
+  void Remove(size_t index) noexcept {
+    if (IndexSize) IndexRemove(index);
+    Garbage += Refs()[index].Length;
+    std::memmove(Refs() + index, Refs() + index + 1, (Count - index - 1) * sizeof(TNameRef));
+    --Count;
+    if (Count == 0) {
+      Bytes = Garbage = 0;
+    } else if (Garbage > 1024 && Garbage * 2 > Bytes) {
+      // Offsets grow in member order, so the names can move down in place.
+      uint32_t write = 0;
+      for (size_t i = 0; i < Count; ++i) {
+        TNameRef& ref = Refs()[i];
+        std::memmove(Chars() + write, Chars() + ref.Offset, ref.Length);
+        ref.Offset = write;
+        write += ref.Length;
+      }
+      Bytes = write;
+      Garbage = 0;
+    }
+  }
+};
+
+// A hash of a list of names (not of the member-index kind: a file that makes
+// lists collide only makes its objects keep lists of their own).
+uint64_t HashNameList(const TJsonNameRef* names, const char* nameBytes, size_t count) {
+  uint64_t hash = count * 0x9E3779B97F4A7C15ull;
+  auto mix = [&](uint64_t word) { hash = Rotl(hash ^ word, 27) * 0x9E3779B97F4A7C15ull; };
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view name = CutName({nameBytes + names[i].Offset, names[i].Length});
+    mix(name.size());
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+      uint64_t word;
+      std::memcpy(&word, name.data() + at, 8);
+      mix(word);
+    }
+    uint64_t last = 0;
+    std::memcpy(&last, name.data() + at, name.size() - at);
+    mix(last);
+  }
+  return hash;
+}
+
+bool SameNames(const TMemberNames& list, const TJsonNameRef* names, const char* nameBytes, size_t count) {
+  if (list.Count != count) return false;
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view name = CutName({nameBytes + names[i].Offset, names[i].Length});
+    if (list.Refs()[i].Length != name.size() || list.Name(i) != name) return false;
+  }
+  return true;
+}
+
+constexpr size_t kNameListSlots = 1024;  // a power of two
+
+// The names block for an object of these names: with an arena one it shares
+// (or the one it makes and then shares), else a heap block of its own. None
+// when two names are equal.
+TMemberNames* NamesFor(const TJsonNameRef* names, const char* nameBytes, size_t count, TNodeArena* arena) {
+  uint64_t hash = 0;
+  TMemberNames** slot = nullptr;
+  if (arena) {
+    hash = HashNameList(names, nameBytes, count);
+    if (!arena->FNameLists) {
+      void* memory = arena->Allocate(kNameListSlots * sizeof(void*));
+      arena->FNameLists = static_cast<void**>(memory);
+      std::fill_n(arena->FNameLists, kNameListSlots, nullptr);
+    }
+    slot = reinterpret_cast<TMemberNames**>(arena->FNameLists + (hash & (kNameListSlots - 1)));
+    if (*slot && (*slot)->ListHash == hash && SameNames(**slot, names, nameBytes, count)) return *slot;
+  }
+  size_t bytes = 0;
+  for (size_t i = 0; i < count; ++i) bytes += std::min<size_t>(names[i].Length, JsonMaxNameLength);
+  if (bytes >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
+  TMemberNames* list = TMemberNames::Make(count, bytes, TMemberNames::IndexSizeFor(count), arena);
+  for (size_t i = 0; i < count; ++i) list->Push(CutName({nameBytes + names[i].Offset, names[i].Length}));
+  if (!list->IndexAll()) {
+    if (!arena) list->Free();  // an arena's block stays with the arena
+    return nullptr;
+  }
+  list->ListHash = hash;
+  if (slot) *slot = list;
+  return list;
+}
+
+// An object: its values behind it, its names in a block (see TMemberNames).
+class TJsonObject final : public TJsonNode, public TTailed<TJsonObject> {
+public:
+  static TJsonObject* Create(size_t members, TNodeArena* arena = nullptr) {
+    if (members >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
+    TJsonObject* object = new (TNodeTail{members * sizeof(TJsonNode*), arena}) TJsonObject(members);
     object->FFromArena = arena != nullptr;
     object->FArena = arena;
     return object;
@@ -293,159 +454,91 @@ public:
   using TTailed::operator new;
   using TTailed::operator delete;
   ~TJsonObject() override {
-    for (size_t i = 0; i < FMembers.Size(); ++i) FreeTree(FMembers[i].Value, FArena);
+    for (size_t i = 0; i < FValues.Size(); ++i) FreeTree(FValues[i], FArena);
+    if (FOwnNames) FNames->Free();
   }
 
-  size_t Count() const { return FMembers.Size(); }
-
-  std::string_view Name(size_t index) const {
-    const TJsonMember& member = FMembers[index];
-    return {FNames.Data() + member.NameOffset, member.NameLength};
-  }
-
-  int32_t Find(std::string_view name) const {
-    if (FIndex.empty()) {
-      for (size_t i = 0; i < Count(); ++i)
-        if (FMembers[i].NameLength == name.size() && Name(i) == name) return static_cast<int32_t>(i);
-      return -1;
-    }
-    size_t mask = FIndex.size() - 1;
-    for (size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
-      int32_t i = FIndex[slot];
-      if (i < 0) return -1;
-      if (Name(static_cast<size_t>(i)) == name) return i;
-    }
-  }
+  size_t Count() const { return FValues.Size(); }
+  std::string_view Name(size_t index) const { return FNames->Name(index); }
+  int32_t Find(std::string_view name) const { return FNames ? FNames->Find(name) : -1; }
 
   // Appends a member whose (cut) name is not there yet; strong guarantee.
+  // The name may be a part of one of this object's names.
   void Append(std::string_view name, TJsonNode* value) {
     size_t count = Count();
     if (count + 1 >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
-    std::vector<int32_t> grown;
-    if (count + 1 > kIndexFrom && (count + 1) * 2 > FIndex.size()) {
-      grown.assign(IndexSizeFor(count + 1), -1);
-      FIndex.Prepare();
-    }
-    uint32_t offset = static_cast<uint32_t>(FNames.Size());
-    FNames.Append(name.data(), name.size());
+    TMemberNames* names = Writable(count + 1, name.size());
     try {
-      TJsonMember member{value, offset, static_cast<uint32_t>(name.size())};
-      FMembers.Append(&member, 1);
+      FValues.Append(&value, 1);
     } catch (...) {
-      FNames.Shrink(offset);
+      if (names != FNames) names->Free();
       throw;
     }
-    if (!grown.empty()) {
-      FIndex.swap(grown);
-      Reindex();
-    } else if (!FIndex.empty()) {
-      IndexInsert(count);
-    }
+    names->Push(name);
+    Install(names);
+    if (names->IndexSize) names->IndexInsert(count);
   }
 
-  // Removes the member and hands back its value; never allocates.
+  // Gives the object a names block of its own, so that Remove cannot fail.
+  void OwnNames() {
+    if (FNames && !FOwnNames) Install(Writable(Count(), 0));
+  }
+
+  // Removes the member and hands back its value; after OwnNames.
   TJsonNode* Remove(size_t index) noexcept {
-    if (!FIndex.empty()) IndexRemove(index);
-    TJsonNode* value = FMembers[index].Value;
-    FGarbage += static_cast<uint32_t>(FMembers[index].NameLength);
-    FMembers.Erase(index);
-    if (Count() == 0) {
-      FNames.Shrink(0);
-      FGarbage = 0;
-      FIndex.Clear();
-    } else if (FGarbage > 1024 && FGarbage * 2 > FNames.Size()) {
-      // Offsets grow in member order, so the names can move down in place.
-      size_t write = 0;
-      for (size_t i = 0; i < Count(); ++i) {
-        TJsonMember& member = FMembers[i];
-        std::memmove(FNames.Data() + write, FNames.Data() + member.NameOffset, member.NameLength);
-        member.NameOffset = static_cast<uint32_t>(write);
-        write += member.NameLength;
-      }
-      FNames.Shrink(write);
-      FGarbage = 0;
-    }
+    TJsonNode* value = FValues[index];
+    FNames->Remove(index);
+    FValues.Erase(index);
     return value;
   }
 
-  // Fills a fresh object made with room for them; false (and nothing taken)
-  // when two names are equal.
-  bool Fill(TJsonNode* const* values, const TJsonNameRef* names, const char* nameBytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      std::string_view name = CutName({nameBytes + names[i].Offset, names[i].Length});
-      TJsonMember member{values[i], static_cast<uint32_t>(FNames.Size()), static_cast<uint32_t>(name.size())};
-      FNames.Append(name.data(), name.size());  // within the room: cannot throw
-      FMembers.Append(&member, 1);
-    }
-    if (count <= kIndexFrom) {
-      for (size_t i = 1; i < count; ++i)
-        for (size_t k = 0; k < i; ++k)
-          if (FMembers[i].NameLength == FMembers[k].NameLength && Name(i) == Name(k)) return Release();
-      return true;
-    }
-    FIndex.assign(IndexSizeFor(count), -1);
-    size_t mask = FIndex.size() - 1;
-    for (size_t i = 0; i < count; ++i) {
-      std::string_view name = Name(i);
-      size_t slot = HashName(name) & mask;
-      for (; FIndex[slot] >= 0; slot = (slot + 1) & mask)
-        if (Name(static_cast<size_t>(FIndex[slot])) == name) return Release();
-      FIndex[slot] = static_cast<int32_t>(i);
-    }
-    return true;
+  // Takes the values of a fresh object made with room for them, and the names.
+  void Fill(TJsonNode* const* values, size_t count, TMemberNames* names, bool own) noexcept {
+    FValues.Assign(values, count);  // within the room: cannot throw
+    FNames = names;
+    FOwnNames = own;
   }
 
-  // Forgets the members without freeing them.
-  bool Release() noexcept {
-    FMembers.Shrink(0);
-    return false;
-  }
+  // A heap copy of the names, for a copy of this object.
+  TMemberNames* CopyNames() const { return FNames ? Copy(Count(), 0, Count()) : nullptr; }
 
-  TTailArray<TJsonMember> FMembers;
-  TTailArray<char> FNames;
-  TMemberIndex FIndex;  // member indexes by hash, -1 free; empty for small objects
-  TNodeArena* FArena = nullptr;  // an arena container's arena
-  uint32_t FGarbage = 0;  // name bytes of removed members
+  uint8_t FOwnNames = 0;  // FNames is this object's heap block (fills the header's padding)
+  TTailArray<TJsonNode*> FValues;
+  TMemberNames* FNames = nullptr;  // none while the object is empty and never had a member
+  TNodeArena* FArena = nullptr;    // an arena container's arena
 
 private:
-  TJsonObject(size_t members, size_t nameBytes)
-      : TJsonNode(jkObject), FMembers(Tail<TJsonMember>(), members),
-        FNames(Tail<char>(members * sizeof(TJsonMember)), nameBytes) {}
+  explicit TJsonObject(size_t members) : TJsonNode(jkObject), FValues(Tail<TJsonNode*>(), members) {}
 
-  static size_t IndexSizeFor(size_t count) {
-    size_t size = 64;
-    while (size < count * 2) size *= 2;
-    return size;
+  // The names block to write count names to, one more of extra bytes after
+  // the present ones: the own block when it has room, else a new heap copy.
+  TMemberNames* Writable(size_t count, size_t extra) const {
+    if (FOwnNames && count <= FNames->RefCapacity && extra <= FNames->ByteCapacity - FNames->Bytes &&
+        TMemberNames::IndexSizeFor(count) <= FNames->IndexSize)
+      return FNames;
+    size_t refs = FOwnNames ? std::max(count, std::min<size_t>(size_t{FNames->RefCapacity} * 2, 0x7FFFFFFF)) : count;
+    return Copy(refs, extra, std::max<size_t>(count, 4));
   }
-  void IndexInsert(size_t index) noexcept {
-    size_t mask = FIndex.size() - 1;
-    size_t slot = HashName(Name(index)) & mask;
-    while (FIndex[slot] >= 0) slot = (slot + 1) & mask;
-    FIndex[slot] = static_cast<int32_t>(index);
+
+  // A heap block with room for refs names and extra bytes more than the live
+  // ones, indexed for the room, holding the present names.
+  TMemberNames* Copy(size_t refs, size_t extra, size_t minRefs) const {
+    refs = std::max(refs, minRefs);
+    size_t live = FNames ? FNames->Bytes - FNames->Garbage : 0;
+    size_t bytes = live + extra;
+    if (FOwnNames) bytes = std::max(bytes, std::min<size_t>(live * 2, 0x7FFFFFFF));
+    if (bytes >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
+    TMemberNames* names = TMemberNames::Make(refs, bytes, TMemberNames::IndexSizeFor(refs), nullptr);
+    for (size_t i = 0; i < Count(); ++i) names->Push(Name(i));
+    names->IndexAll();
+    return names;
   }
-  // Takes the member out of the index (its name still in place) and renumbers
-  // the members behind it; backward-shift deletion keeps the probe runs whole.
-  void IndexRemove(size_t index) noexcept {
-    size_t mask = FIndex.size() - 1;
-    size_t hole = HashName(Name(index)) & mask;
-    while (FIndex[hole] != static_cast<int32_t>(index)) hole = (hole + 1) & mask;
-    for (size_t next = (hole + 1) & mask; FIndex[next] >= 0; next = (next + 1) & mask) {
-      size_t home = HashName(Name(static_cast<size_t>(FIndex[next]))) & mask;
-      if (((next - home) & mask) >= ((next - hole) & mask)) {
-        FIndex[hole] = FIndex[next];
-        hole = next;
-      }
-    }
-    FIndex[hole] = -1;
-    // The last member has none behind it: taking members off the end (as a
-    // rebuild of the order does) stays linear.
-    if (index + 1 < Count())
-      for (int32_t& entry : FIndex)
-        if (entry > static_cast<int32_t>(index)) --entry;
-  }
-  void Reindex() noexcept {
-    std::fill(FIndex.begin(), FIndex.end(), -1);
-    for (size_t i = 0; i < Count(); ++i) IndexInsert(i);
+
+  void Install(TMemberNames* names) noexcept {
+    if (names == FNames) return;
+    if (FOwnNames) FNames->Free();
+    FNames = names;
+    FOwnNames = 1;
   }
 };
 
@@ -472,10 +565,10 @@ void TakeChildren(TJsonNode* node, std::vector<TFreeWork>& work) noexcept {
     items.Shrink(0);
     for (size_t i = 0; i < count; ++i) TakeChild(items.Data()[i], arena, work);
   } else if (node->FKind == jkObject) {
-    auto& members = static_cast<TJsonObject*>(node)->FMembers;
-    size_t count = members.Size();
-    members.Shrink(0);
-    for (size_t i = 0; i < count; ++i) TakeChild(members.Data()[i].Value, arena, work);
+    auto& values = static_cast<TJsonObject*>(node)->FValues;
+    size_t count = values.Size();
+    values.Shrink(0);
+    for (size_t i = 0; i < count; ++i) TakeChild(values.Data()[i], arena, work);
   }
 }
 
@@ -548,6 +641,25 @@ void Discard(TJsonNode* node) noexcept {
 }
 
 } // namespace
+
+void room_text::Assign(char* room, uint32_t& size, uint8_t& onHeap, std::string_view text) {
+  if (text.size() > 0x7FFFFFFF) Fail("text too long");
+  size_t fits = onHeap ? RoomFor(0) : RoomFor(size);
+  if (text.size() <= fits) {
+    char* old = nullptr;
+    if (onHeap) std::memcpy(&old, room, sizeof old);
+    if (!text.empty()) std::memmove(room, text.data(), text.size());
+    delete[] old;  // after the copy: the text may lie in it
+    onHeap = 0;
+  } else {
+    char* heap = new char[text.size()];
+    std::memcpy(heap, text.data(), text.size());
+    Release(room, onHeap);
+    std::memcpy(room, &heap, sizeof heap);
+    onHeap = 1;
+  }
+  size = static_cast<uint32_t>(text.size());
+}
 
 // --- The layer's float node ---
 
@@ -670,16 +782,13 @@ TJsonNode* CloneNode(const TJsonNode* node) {
     }
     case jkObject: {
       const auto* source = static_cast<const TJsonObject*>(node);
-      auto* copy = TJsonObject::Create(source->Count(), source->FNames.Size());
+      auto* copy = TJsonObject::Create(source->Count());
       try {
+        TMemberNames* names = source->CopyNames();
+        copy->Fill(nullptr, 0, names, names != nullptr);
         for (size_t i = 0; i < source->Count(); ++i) {
-          TJsonNode* child = CloneNode(source->FMembers[i].Value);
-          try {
-            copy->Append(source->Name(i), child);
-          } catch (...) {
-            delete child;
-            throw;
-          }
+          TJsonNode* child = CloneNode(source->FValues[i]);
+          copy->FValues.Append(&child, 1);  // within the room: cannot throw
         }
       } catch (...) {
         delete copy;
@@ -699,21 +808,21 @@ TJsonNode* NewArrayOf(TJsonNode* const* items, size_t count, TNodeArena* arena) 
 
 TJsonNode* NewObjectOf(TJsonNode* const* values, const TJsonNameRef* names, const char* nameBytes, size_t count,
                        TNodeArena* arena) {
-  size_t bytes = 0;
-  for (size_t i = 0; i < count; ++i) bytes += std::min<size_t>(names[i].Length, JsonMaxNameLength);
-  TJsonObject* object = TJsonObject::Create(count, bytes, arena);
-  bool unique = false;
-  try {
-    unique = object->Fill(values, names, nameBytes, count);
-  } catch (...) {
-    object->Release();  // the values stay the caller's
-    Discard(object);
-    throw;
+  TJsonObject* object = TJsonObject::Create(count, arena);
+  TMemberNames* list = nullptr;
+  if (count) {
+    try {
+      list = NamesFor(names, nameBytes, count, arena);
+    } catch (...) {
+      Discard(object);
+      throw;
+    }
+    if (!list) {
+      Discard(object);
+      Fail("duplicate member");
+    }
   }
-  if (!unique) {
-    Discard(object);
-    Fail("duplicate member");
-  }
+  object->Fill(values, count, list, list && !arena);
   return object;
 }
 
@@ -735,9 +844,9 @@ TJsonNode* Item(TJsonNode* node, int32_t index) {
       return items[static_cast<size_t>(index)];
     }
     case jkObject: {
-      auto& members = static_cast<TJsonObject*>(node)->FMembers;
-      CheckIndex(index, members.Size());
-      return members[static_cast<size_t>(index)].Value;
+      auto& values = static_cast<TJsonObject*>(node)->FValues;
+      CheckIndex(index, values.Size());
+      return values[static_cast<size_t>(index)];
     }
     default: return nullptr;
   }
@@ -758,7 +867,7 @@ int32_t IndexOfMember(const TJsonNode* object, std::string_view name) {
 
 std::string_view StringValue(const TJsonNode* node) {
   if (Kind(node) != jkString) Fail("not a string");
-  return static_cast<const TJsonString*>(node)->FText.View();
+  return static_cast<const TJsonString*>(node)->View();
 }
 
 bool BooleanValue(const TJsonNode* node) {
@@ -815,7 +924,7 @@ void SetFromText(TJsonNode* node, std::string_view text) {
   bool negative = false;
   uint64_t magnitude = 0;
   switch (Kind(node)) {
-    case jkString: static_cast<TJsonString*>(node)->FText.Assign(text); return;
+    case jkString: static_cast<TJsonString*>(node)->Assign(text); return;
     case jkBoolean:
       if (text == "true") static_cast<TJsonBoolean*>(node)->FValue = true;
       else if (text == "false") static_cast<TJsonBoolean*>(node)->FValue = false;
@@ -938,19 +1047,23 @@ void AddMemberBoolean(TJsonNode* object, std::string_view name, bool value) {
 void DeleteMember(TJsonNode* object, int32_t index) {
   TJsonObject* o = AsObject(object);
   CheckIndex(index, o->Count());
+  o->OwnNames();
   FreeTree(o->Remove(static_cast<size_t>(index)), o->FArena);
 }
 
 void DeleteMemberByName(TJsonNode* object, std::string_view name) {
   TJsonObject* o = AsObject(object);
   int32_t index = o->Find(CutName(name));
-  if (index >= 0) FreeTree(o->Remove(static_cast<size_t>(index)), o->FArena);
+  if (index < 0) return;
+  o->OwnNames();
+  FreeTree(o->Remove(static_cast<size_t>(index)), o->FArena);
 }
 
 TJsonNode* ExtractMember(TJsonNode* object, int32_t index) {
   TJsonObject* o = AsObject(object);
   CheckIndex(index, o->Count());
-  TJsonNode* node = o->FMembers[static_cast<size_t>(index)].Value;
+  o->OwnNames();
+  TJsonNode* node = o->FValues[static_cast<size_t>(index)];
   TJsonNode* handed = Detached(node, o->FArena);
   o->Remove(static_cast<size_t>(index));
   if (handed != node) Discard(node);

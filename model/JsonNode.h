@@ -64,6 +64,9 @@ public:
 
   void* Allocate(size_t bytes);  // aligned for any node; throws std::bad_alloc
   size_t FTops = 0;
+  // The member names of this arena's objects by a hash of them, so that
+  // objects with the same names share one list (made on first use).
+  void** FNameLists = nullptr;
 
 private:
   struct TChunk {
@@ -171,17 +174,27 @@ inline void ReleaseNodeMemory(void* memory, const TNodeTail& tail) {
   if (!tail.Arena) ::operator delete(memory);
 }
 
-// A node's UTF-8 text in its own allocation (see TTailArray).
-class TNodeText {
-public:
-  TNodeText(char* inlineBuffer, size_t inlineCapacity) : FChars(inlineBuffer, inlineCapacity) {}
-  std::string_view View() const { return {FChars.Data(), FChars.Size()}; }
-  void Assign(std::string_view text) { FChars.Assign(text.data(), text.size()); }  // strong guarantee
-  void Clear() { FChars.Shrink(0); }
-
-private:
-  TTailArray<char> FChars;
-};
+// A node's UTF-8 text in the room right behind the node, or on the heap once
+// it outgrows that room. The node keeps the size and the heap mark in its own
+// header padding; the room holds the heap pointer while the text is there.
+// A room is at least RoomFor(size) bytes for the size the node was made with.
+namespace room_text {
+inline size_t RoomFor(size_t size) { return std::max<size_t>(8, (size + 7) / 8 * 8); }
+inline std::string_view View(const char* room, uint32_t size, uint8_t onHeap) {
+  if (!onHeap) return {room, size};
+  const char* heap;
+  std::memcpy(&heap, room, sizeof heap);
+  return {heap, size};
+}
+// Strong guarantee; the text may be a part of the node's own text.
+void Assign(char* room, uint32_t& size, uint8_t& onHeap, std::string_view text);
+inline void Release(char* room, uint8_t onHeap) {
+  if (!onHeap) return;
+  char* heap;
+  std::memcpy(&heap, room, sizeof heap);
+  delete[] heap;
+}
+} // namespace room_text
 
 // A dynamically typed value, for TJsonFloatNode::SetVariantValue.
 using TJsonVariant = std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string>;
@@ -211,6 +224,9 @@ public:
   virtual std::string_view SourceText() const { return {}; }
 
 protected:
+  // A derived class's text (room_text): here they fill the header's padding.
+  uint8_t FTextOnHeap = 0;
+  uint32_t FTextSize = 0;
   double FValue;
 };
 
@@ -258,7 +274,7 @@ int32_t Int32Value(const TJsonNode* node);            // 32-bit integer node
 int64_t Int64Value(const TJsonNode* node);            // 32- or 64-bit integer node
 uint64_t UInt64Value(const TJsonNode* node);          // unsigned 64-bit integer node
 double FloatValue(const TJsonNode* node);             // any number node, as a double
-std::string_view FloatSourceText(const TJsonNode* node);  // a float node's FSourceText
+std::string_view FloatSourceText(const TJsonNode* node);  // a float node's source text
 
 // The number's text: integers in plain decimal, a float node its source text
 // or else the layer's float text.

@@ -15,12 +15,16 @@ TJsonFloatNode* MakeSourceFloat(double value, TNodeArena* arena, size_t textCapa
 
 } // namespace
 
-TSourceFloatNumber::TSourceFloatNumber(double value, size_t textCapacity)
-    : TJsonFloatNode(value), FSourceText(reinterpret_cast<char*>(this) + sizeof(TSourceFloatNumber), textCapacity) {}
-
 TSourceFloatNumber* TSourceFloatNumber::Create(double value, size_t textCapacity, TNodeArena* arena) {
   if (textCapacity > 0x7FFFFFFF) throw EJsonError("text too long");
-  return new (TNodeTail{textCapacity, arena}) TSourceFloatNumber(value, textCapacity);
+  return new (TNodeTail{room_text::RoomFor(textCapacity), arena}) TSourceFloatNumber(value);
+}
+
+// A text on the heap goes; the room takes no text then, so nothing can throw.
+void TSourceFloatNumber::ClearText() noexcept {
+  room_text::Release(Room(), FTextOnHeap);
+  FTextOnHeap = 0;
+  FTextSize = 0;
 }
 
 void* TSourceFloatNumber::operator new(size_t size, TNodeTail tail) { return AllocateNode(size, tail); }
@@ -28,59 +32,59 @@ void TSourceFloatNumber::operator delete(void* memory) { ::operator delete(memor
 void TSourceFloatNumber::operator delete(void* memory, TNodeTail tail) { ReleaseNodeMemory(memory, tail); }
 
 // The one copy of a number's text: from the text being read into the node.
-void TSourceFloatNumber::AdoptPendingText(std::string_view text) { FSourceText.Assign(text); }
+void TSourceFloatNumber::AdoptPendingText(std::string_view text) { SetText(text); }
 
 void TSourceFloatNumber::SetInt64Value(int64_t value) {
   TJsonFloatNode::SetInt64Value(value);
-  FSourceText.Clear();
+  ClearText();
 }
 
 void TSourceFloatNumber::SetUInt64Value(uint64_t value) {
   TJsonFloatNode::SetUInt64Value(value);
-  FSourceText.Clear();
+  ClearText();
 }
 
 void TSourceFloatNumber::SetBoolValue(bool value) {
   TJsonFloatNode::SetBoolValue(value);
-  FSourceText.Clear();
+  ClearText();
 }
 
 void TSourceFloatNumber::SetFloatValue(double value) {
   TJsonFloatNode::SetFloatValue(value);
-  FSourceText.Clear();
+  ClearText();
 }
 
 void TSourceFloatNumber::SetIntValue(int32_t value) {
   TJsonFloatNode::SetIntValue(value);
-  FSourceText.Clear();
+  ClearText();
 }
 
 std::string TSourceFloatNumber::TextOrFormatted() const {
-  if (FSourceText.View().empty()) return TJsonFloatNode::TextOrFormatted();
-  return std::string(FSourceText.View());
+  if (FTextSize == 0) return TJsonFloatNode::TextOrFormatted();
+  return std::string(SourceText());
 }
 
 void TSourceFloatNumber::SetTextValue(std::string_view text) {
   if (!IsJsonNumberToken(text)) throw EJsonError("not a number");
   double value = JsonTokenToDouble(text);
-  FSourceText.Assign(text);
+  SetText(text);
   FValue = value;
 }
 
 void TSourceFloatNumber::SetVariantValue(const TJsonVariant& value) {
   TJsonFloatNode::SetVariantValue(value);
-  FSourceText.Clear();
+  ClearText();
 }
 
 void TSourceFloatNumber::ClearValue() {
   FValue = 0;
-  FSourceText.Clear();
+  ClearText();
 }
 
 TJsonFloatNode* TSourceFloatNumber::CloneWithText() const {
-  std::string_view text = FSourceText.View();
+  std::string_view text = SourceText();
   TSourceFloatNumber* copy = Create(FValue, text.size());
-  copy->FSourceText.Assign(text);
+  copy->SetText(text);  // fits its room: cannot throw
   return copy;
 }
 

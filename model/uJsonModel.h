@@ -15,8 +15,8 @@ namespace quorvel {
 // set from text). Only SetTextValue keeps a text; every other setter drops it.
 class TSourceFloatNumber final : public TJsonFloatNode {
 public:
-  // A node with room for a text of textCapacity bytes in its own allocation,
-  // from the arena when one is given.
+  // A node with room for a text of textCapacity bytes right behind it, from
+  // the arena when one is given.
   static TSourceFloatNumber* Create(double value, size_t textCapacity, TNodeArena* arena = nullptr);
   static void* operator new(size_t size, TNodeTail tail);
   static void operator delete(void* memory);
@@ -33,12 +33,15 @@ public:
   void SetVariantValue(const TJsonVariant& value) override;
   void ClearValue() override;
   TJsonFloatNode* CloneWithText() const override;
-  std::string_view SourceText() const override { return FSourceText.View(); }
-
-  TNodeText FSourceText;
+  std::string_view SourceText() const override { return room_text::View(Room(), FTextSize, FTextOnHeap); }
+  ~TSourceFloatNumber() override { room_text::Release(Room(), FTextOnHeap); }
 
 private:
-  TSourceFloatNumber(double value, size_t textCapacity);
+  explicit TSourceFloatNumber(double value) : TJsonFloatNode(value) {}
+  char* Room() { return reinterpret_cast<char*>(this) + sizeof(TSourceFloatNumber); }
+  const char* Room() const { return reinterpret_cast<const char*>(this) + sizeof(TSourceFloatNumber); }
+  void SetText(std::string_view text) { room_text::Assign(Room(), FTextSize, FTextOnHeap, text); }
+  void ClearText() noexcept;
 };
 
 // The layer's tree reader with the number-text hand-over to TSourceFloatNumber.

@@ -82,6 +82,82 @@ TEST(ParsedNodes, JsonLinesShareOneParse) {
   EXPECT_EQ(root, nullptr);
 }
 
+// Objects of one parse with the same names share them: an edit of one never
+// shows in another, also where a member comes and goes or the object leaves.
+TEST(ParsedNodes, ObjectsWithTheSameNamesStayIndependent) {
+  std::string json = "[";
+  for (int i = 0; i < 3; ++i) json += R"({"a": 1, "b": [2], "c": {"x": 3}},)";
+  std::string wide = "{";
+  for (int i = 0; i < 40; ++i) wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": " + std::to_string(i);
+  json += wide + "}, " + wide + "}, {\"c\": 4, \"b\": 5, \"a\": 6}, {\"a\": 7, \"b\": 8}]";
+  TJsonNode* root = Parse(json);
+  ASSERT_NE(root, nullptr);
+
+  AddMemberBoolean(Item(root, 0), "d", true);
+  DeleteMemberByName(Item(root, 1), "a");
+  TJsonNode* moved = ExtractMember(Item(root, 2), 2);
+  AddMember(Item(root, 1), "a", moved);  // the name from another object's names
+  DeleteMemberByName(Item(root, 3), "k7");
+  AddMemberFloat(Item(root, 4), "k40", 40);
+  EXPECT_EQ(JsonText(Item(root, 0)), R"({ "a" : 1, "b" : [2], "c" : { "x" : 3 }, "d" : true })");
+  EXPECT_EQ(JsonText(Item(root, 1)), R"({ "b" : [2], "c" : { "x" : 3 }, "a" : { "x" : 3 } })");
+  EXPECT_EQ(JsonText(Item(root, 2)), R"({ "a" : 1, "b" : [2] })");
+  EXPECT_EQ(IndexOfMember(Item(root, 3), "k7"), -1);
+  EXPECT_EQ(IndexOfMember(Item(root, 3), "k39"), 38);
+  EXPECT_EQ(IndexOfMember(Item(root, 4), "k7"), 7);
+  EXPECT_EQ(IndexOfMember(Item(root, 4), "k40"), 40);
+  EXPECT_EQ(IndexOfMember(Item(root, 5), "a"), 2);  // the same names in another order
+  EXPECT_EQ(MemberName(Item(root, 6), 1), "b");      // a shorter list of the same start
+
+  TJsonNode* copy = CloneNode(Item(root, 4));
+  TJsonNode* taken = ExtractElement(root, 4);
+  FreeNode(root);
+  DeleteMember(taken, 0);
+  EXPECT_EQ(Count(copy), 41);
+  EXPECT_EQ(MemberName(copy, 0), "k0");
+  EXPECT_EQ(IndexOfMember(taken, "k40"), 39);
+  FreeNode(taken);
+  FreeNode(copy);
+
+  // Equal names in a list that looks like a shared one still fail the parse.
+  TJsonNode* failed = nullptr;
+  EXPECT_FALSE(ParseJsonText(R"([{"a": 1, "b": 2}, {"a": 1, "a": 2}])", failed, 65001));
+  EXPECT_FALSE(ParseJsonText("[" + wide + "}, " + wide + R"(, "k3": 0}])", failed, 65001));
+  EXPECT_EQ(failed, nullptr);
+}
+
+// Texts live behind their node until an edit makes them longer, then on the
+// heap, and back when they fit again.
+TEST(ParsedNodes, TextsMoveBetweenTheirRoomAndTheHeap) {
+  TJsonNode* root = Parse(R"(["", "abcdefghij", 1.50, 2.5e+300])");
+  ASSERT_NE(root, nullptr);
+  const std::string cases[] = {"abcdefghijklmnop", "", "abcdefghijklmnopq", std::string(300, 'y'), "12345678", "z"};
+  for (int i : {0, 1})
+    for (const std::string& text : cases) {
+      SetFromText(Item(root, i), text);
+      EXPECT_EQ(StringValue(Item(root, i)), text);
+    }
+  TJsonNode* s = Item(root, 1);
+  SetFromText(s, std::string(40, 'q'));
+  SetFromText(s, StringValue(s).substr(3, 20));  // from its own heap text
+  EXPECT_EQ(StringValue(s), std::string(20, 'q'));
+  SetFromText(s, StringValue(s).substr(1, 5));  // back into its room
+  EXPECT_EQ(StringValue(s), "qqqqq");
+  SetFromText(s, StringValue(s).substr(1));
+  EXPECT_EQ(StringValue(s), "qqqq");
+
+  const std::string numbers[] = {"1.123456789012345678", "-0.0", "7e-3", "123456789.123456789e-10", "1"};
+  for (int i : {2, 3})
+    for (const std::string& text : numbers) {
+      SetFromText(Item(root, i), text);
+      EXPECT_EQ(FloatSourceText(Item(root, i)), text);
+    }
+  TJsonNode* copy = CloneNode(root);
+  FreeNode(root);
+  EXPECT_EQ(JsonText(copy), R"(["z", "qqqq", 1, 1])");
+  FreeNode(copy);
+}
+
 // A document of floats whose texts differ from every other document's.
 std::string Floats(int seed, std::vector<std::string>& texts) {
   std::string json = "[";
