@@ -83,7 +83,7 @@ public:
   }
   using TTailed::operator new;
   using TTailed::operator delete;
-  ~TJsonString() override { room_text::Release(Tail<char>(), FOnHeap); }
+  ~TJsonString() { room_text::Release(Tail<char>(), FOnHeap); }
 
   std::string_view View() const { return room_text::View(const_cast<TJsonString*>(this)->Tail<char>(), FSize, FOnHeap); }
   void Assign(std::string_view text) { room_text::Assign(Tail<char>(), FSize, FOnHeap, text); }
@@ -103,6 +103,7 @@ struct TFreeWork {
 };
 
 TNodeArena* ContainerArena(const TJsonNode* node) noexcept;
+void DestroyNode(TJsonNode* node, bool memory) noexcept;
 void TakeChildren(TJsonNode* node, std::vector<TFreeWork>& work) noexcept;
 void FreeTree(TJsonNode* node, const TNodeArena* owner) noexcept;
 
@@ -112,11 +113,11 @@ void FreeTree(TJsonNode* node, const TNodeArena* owner) noexcept;
 // left to visit.
 void Dispose(TJsonNode* node, const TNodeArena* owner, std::vector<TNodeArena*>& released) noexcept {
   if (!node->FFromArena) {
-    delete node;
+    DestroyNode(node, true);
     return;
   }
   TNodeArena* arena = ContainerArena(node);
-  node->~TJsonNode();
+  DestroyNode(node, false);
   if (arena && arena != owner) {
     try {
       released.push_back(arena);
@@ -167,7 +168,7 @@ public:
   using TTailed::operator new;
   using TTailed::operator delete;
   // The children go with it (TakeChildren has emptied it when FreeTree runs).
-  ~TJsonArray() override {
+  ~TJsonArray() {
     for (size_t i = 0; i < FItems.Size(); ++i) FreeTree(FItems[i], FArena);
   }
 
@@ -453,7 +454,7 @@ public:
   }
   using TTailed::operator new;
   using TTailed::operator delete;
-  ~TJsonObject() override {
+  ~TJsonObject() {
     for (size_t i = 0; i < FValues.Size(); ++i) FreeTree(FValues[i], FArena);
     if (FOwnNames) FNames->Free();
   }
@@ -542,6 +543,12 @@ private:
   }
 };
 
+// GCC follows a fresh small scalar (AddBoolean) into the branches that its
+// kind rules out and warns of reading past it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 TNodeArena* ContainerArena(const TJsonNode* node) noexcept {
   switch (Kind(node)) {
     case jkArray: return static_cast<const TJsonArray*>(node)->FArena;
@@ -549,11 +556,14 @@ TNodeArena* ContainerArena(const TJsonNode* node) noexcept {
     default: return nullptr;
   }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // A child of a container: an arena scalar is done with at once (only what it
 // may hold on the heap), anything else waits on the work list.
 inline void TakeChild(TJsonNode* child, const TNodeArena* arena, std::vector<TFreeWork>& work) noexcept {
-  if (child->FFromArena && child->FKind != jkArray && child->FKind != jkObject) child->~TJsonNode();
+  if (child->FFromArena && child->FKind != jkArray && child->FKind != jkObject) DestroyNode(child, false);
   else Push(work, child, arena);
 }
 
@@ -572,6 +582,36 @@ void TakeChildren(TJsonNode* node, std::vector<TFreeWork>& work) noexcept {
   }
 }
 
+template <typename TNode>
+void Destroy(TJsonNode* node, bool memory) noexcept {
+  auto* typed = static_cast<TNode*>(node);
+  if (memory) delete typed;
+  else typed->~TNode();
+}
+
+// Runs the node's destructor, and frees its memory too for a heap node.
+void DestroyNode(TJsonNode* node, bool memory) noexcept {
+  switch (node->FKind) {
+    case jkNull: return Destroy<TJsonNull>(node, memory);
+    case jkBoolean: return Destroy<TJsonBoolean>(node, memory);
+    case jkString: return Destroy<TJsonString>(node, memory);
+    case jkArray: return Destroy<TJsonArray>(node, memory);
+    case jkObject: return Destroy<TJsonObject>(node, memory);
+    default: break;
+  }
+  switch (node->FNumberKind) {
+    case nkInt32: return Destroy<TJsonInt32>(node, memory);
+    case nkInt64: return Destroy<TJsonInt64>(node, memory);
+    case nkUInt64: return Destroy<TJsonUInt64>(node, memory);
+    default: return Destroy<TJsonFloatNode>(node, memory);  // virtual: its own class
+  }
+}
+
+// The header's padding is filled (a 64-bit row of a large document is mostly these).
+static_assert(sizeof(void*) != 8 || (sizeof(TJsonInt32) == 8 && sizeof(TJsonString) == 8 &&
+                                     sizeof(TJsonArray) == 32 && sizeof(TJsonObject) == 40),
+              "node layout");
+
 // A node that a container of that arena (none: a heap container) hands back
 // to the caller: an arena container becomes a top of its arena, an arena
 // scalar is replaced by a heap copy (made before anything changes).
@@ -587,8 +627,9 @@ TJsonNode* Detached(TJsonNode* node, const TNodeArena* owner) {
 // A node handed to a container of that arena (none: a heap container): an
 // arena container of the same arena is a top no more.
 void Attached(TJsonNode* node, const TNodeArena* owner) noexcept {
+  if (!node->FFromArena) return;
   TNodeArena* arena = ContainerArena(node);
-  if (node->FFromArena && arena && arena == owner) --arena->FTops;
+  if (arena && arena == owner) --arena->FTops;
 }
 
 TJsonArray* AsArray(TJsonNode* node) {
@@ -636,8 +677,7 @@ TFloatNodeFactory FloatFactory = nullptr;
 
 // Frees a node that holds no children: its memory unless an arena owns it.
 void Discard(TJsonNode* node) noexcept {
-  if (node->FFromArena) node->~TJsonNode();
-  else delete node;
+  DestroyNode(node, !node->FFromArena);
 }
 
 } // namespace
@@ -971,7 +1011,7 @@ void AddNew(TJsonNode* node, TAdd add) {
   try {
     add(node);
   } catch (...) {
-    delete node;
+    DestroyNode(node, true);
     throw;
   }
 }

@@ -78,11 +78,13 @@ private:
   size_t FChunkSize = 64 * 1024;
 };
 
+// A node's header: three bytes, no virtual table (a row of a large document
+// is mostly small scalars). Only FreeNode and the node operations destroy
+// nodes: they know each kind's class. Derived classes fill the padding behind.
 class TJsonNode {
 public:
   TJsonNode(const TJsonNode&) = delete;
   TJsonNode& operator=(const TJsonNode&) = delete;
-  virtual ~TJsonNode() = default;
 
   const TJsonNodeKind FKind;
   const TJsonNumberKind FNumberKind;
@@ -90,6 +92,7 @@ public:
 
 protected:
   explicit TJsonNode(TJsonNodeKind kind, TJsonNumberKind numberKind = nkNone) : FKind(kind), FNumberKind(numberKind) {}
+  ~TJsonNode() = default;
 };
 
 // Trivially copyable items kept in their node's own allocation when the node
@@ -201,9 +204,11 @@ using TJsonVariant = std::variant<std::monostate, bool, int64_t, uint64_t, doubl
 
 // The layer's float node. The document model derives TSourceFloatNumber from it
 // and registers that class (RegisterFloatNodeClass) for every float node made.
+// The one node class with virtual functions (its table lies before the header).
 class TJsonFloatNode : public TJsonNode {
 public:
   explicit TJsonFloatNode(double value) : TJsonNode(jkNumber, nkFloat), FValue(value) {}
+  virtual ~TJsonFloatNode() = default;
   double Value() const { return FValue; }
 
   // The layer's virtual operations, in this order.

@@ -15,6 +15,8 @@ TJsonFloatNode* MakeSourceFloat(double value, TNodeArena* arena, size_t textCapa
 
 } // namespace
 
+static_assert(sizeof(void*) != 8 || sizeof(TSourceFloatNumber) == 24, "the text's size fills the header's padding");
+
 TSourceFloatNumber* TSourceFloatNumber::Create(double value, size_t textCapacity, TNodeArena* arena) {
   if (textCapacity > 0x7FFFFFFF) throw EJsonError("text too long");
   return new (TNodeTail{room_text::RoomFor(textCapacity), arena}) TSourceFloatNumber(value);
