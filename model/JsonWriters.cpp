@@ -130,17 +130,22 @@ std::u16string JsonTypeName(const TJsonNode* node) {
   return {};
 }
 
-std::u16string NodeDisplayText(const TJsonNode* node) {
+void AppendNodeDisplayText(std::u16string& out, const TJsonNode* node) {
   switch (Kind(node)) {
-    case jkNumber: return FormatJsonNumber(node);
-    case jkString: return Utf8ToUtf16(StringValue(node));
-    case jkArray: return u"[Array]";
-    case jkObject: return u"[Object]";
-    case jkBoolean: return BooleanValue(node) ? u"true" : u"false";
-    case jkNull: return u"null";
-    case jkNone: break;
+    case jkNumber: AppendJsonNumber(out, node); return;
+    case jkString: AppendUtf8AsUtf16(out, StringValue(node)); return;
+    case jkArray: out += u"[Array]"; return;
+    case jkObject: out += u"[Object]"; return;
+    case jkBoolean: out += BooleanValue(node) ? u"true" : u"false"; return;
+    case jkNull: out += u"null"; return;
+    case jkNone: return;
   }
-  return {};
+}
+
+std::u16string NodeDisplayText(const TJsonNode* node) {
+  std::u16string out;
+  AppendNodeDisplayText(out, node);
+  return out;
 }
 
 std::u16string QuoteJsonString(std::string_view utf8) {

@@ -16,6 +16,7 @@ std::u16string JsonTypeName(const TJsonNode* node);
 // A grid cell's text: numbers by FormatJsonNumber, strings raw, "[Array]",
 // "[Object]", "true", "false", "null".
 std::u16string NodeDisplayText(const TJsonNode* node);
+void AppendNodeDisplayText(std::u16string& out, const TJsonNode* node);  // the same, appended
 
 // The text between double quotes, escaped; malformed UTF-8 becomes "?".
 std::u16string QuoteJsonString(std::string_view utf8);

@@ -22,6 +22,14 @@ void Release(T& array) {
   array = T();
 }
 
+// A column of the rows' own nodes' texts, made when shown: the table's row
+// nodes go with its texts.
+TTextSource RowNodeText(const TJsonDataArray& rowNodes) {
+  return [&rowNodes](size_t row, std::u16string& out) {
+    if (row < rowNodes.size()) AppendNodeDisplayText(out, rowNodes[row]);
+  };
+}
+
 // One row per element; columns are the member names of the object elements
 // in first-appearance order, or the single column "Element" when there are none.
 void BuildArrayTable(TJsonViewer& viewer, TJsonNode* array, const std::u16string& missing) {
@@ -37,14 +45,13 @@ void BuildArrayTable(TJsonViewer& viewer, TJsonNode* array, const std::u16string
   }
 
   size_t rows = static_cast<size_t>(count);
+  TTextMaker maker;
   viewer.FRowNodes.resize(rows);
   viewer.FCells.Reserve(rows, rows * std::max<size_t>(names.size(), 1));
   if (names.empty()) {
     InsertGridColumn(viewer.FGrid, 0, u"Element");
-    for (size_t i = 0; i < rows; ++i) {
-      viewer.FRowNodes[i] = Item(array, static_cast<int32_t>(i));
-      viewer.FCells.AddRow({NodeDisplayText(viewer.FRowNodes[i])});
-    }
+    for (size_t i = 0; i < rows; ++i) viewer.FRowNodes[i] = Item(array, static_cast<int32_t>(i));
+    viewer.FCells.AddRowsFromSources(rows, {RowNodeText(viewer.FRowNodes)});
     return;
   }
   for (size_t c = 0; c < names.size(); ++c)
@@ -58,7 +65,7 @@ void BuildArrayTable(TJsonViewer& viewer, TJsonNode* array, const std::u16string
     // row; an object never holds a name twice.
     for (int32_t k = 0, members = Count(element); k < members; ++k) {
       int32_t c = names.IndexOf(MemberName(element, k), k);
-      if (c >= 0) viewer.FCells.SetText(i, static_cast<size_t>(c), NodeDisplayText(Item(element, k)));
+      if (c >= 0) viewer.FCells.SetText(i, static_cast<size_t>(c), maker.Display(Item(element, k)));
     }
   }
 }
@@ -128,11 +135,13 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
       InsertGridColumn(FGrid, 0, u"Attribute");
       InsertGridColumn(FGrid, 1, u"Value");
       FRowNodes.resize(static_cast<size_t>(count));
-      FCells.Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 2);
-      for (int32_t i = 0; i < count; ++i) {
-        FRowNodes[static_cast<size_t>(i)] = Item(node, i);
-        FCells.AddRow({Utf8ToUtf16(MemberName(node, i)), NodeDisplayText(Item(node, i))});
-      }
+      for (int32_t i = 0; i < count; ++i) FRowNodes[static_cast<size_t>(i)] = Item(node, i);
+      // A member's name is read from the object when shown: the table goes
+      // before the object's members change.
+      TTextSource names = [node](size_t row, std::u16string& out) {
+        if (row < static_cast<size_t>(Count(node))) AppendUtf8AsUtf16(out, MemberName(node, static_cast<int32_t>(row)));
+      };
+      FCells.AddRowsFromSources(static_cast<size_t>(count), {std::move(names), RowNodeText(FRowNodes)});
     } else {
       InsertGridColumn(FGrid, 0, u"Value");
       FRowNodes.assign(1, node);

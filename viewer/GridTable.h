@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "model/JsonWriters.h"
+#include "model/TextEncoding.h"
 
 namespace quorvel {
 
@@ -22,5 +26,24 @@ LRESULT GetGridItemText(HWND grid, int32_t item, int32_t subItem, wchar_t* buffe
 // Non-zero on success, as HDM_GETITEMW answers.
 LRESULT GetHeaderItemText(HWND header, int32_t index, wchar_t* buffer, int32_t size);
 void CheckMenuItemIf(HMENU menu, UINT id, bool check);
+
+// A cell's text made in a buffer kept across the cells, so that a large
+// table's texts cost no allocation each: valid until the next call.
+class TTextMaker {
+ public:
+  std::u16string_view Display(const TJsonNode* node) {
+    text_.clear();
+    AppendNodeDisplayText(text_, node);
+    return text_;
+  }
+  std::u16string_view Name(std::string_view utf8) {
+    text_.clear();
+    AppendUtf8AsUtf16(text_, utf8);
+    return text_;
+  }
+
+ private:
+  std::u16string text_;
+};
 
 } // namespace quorvel

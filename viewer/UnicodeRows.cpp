@@ -1,7 +1,11 @@
 #include "viewer/UnicodeRows.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace quorvel {
 
@@ -20,57 +24,137 @@ TUnicodeRows::TUnicodeRows(std::initializer_list<std::initializer_list<std::u16s
   for (const auto& row : rows) AddRow(row);
 }
 
-void TUnicodeRows::clear() {
-  std::vector<char16_t>().swap(text_);
-  std::vector<TCellRef>().swap(cells_);
-  std::vector<uint32_t>().swap(rowStart_);
-  hasFill_ = false;
-  expectedRows_ = 0;
+TUnicodeRows& TUnicodeRows::operator=(TUnicodeRows&& other) noexcept {
+  if (this == &other) return *this;
+  std::free(cells_);
+  blocks_ = std::move(other.blocks_);
+  blockChars_ = std::exchange(other.blockChars_, 0);
+  next_ = std::exchange(other.next_, 0);
+  cells_ = std::exchange(other.cells_, nullptr);
+  cellCount_ = std::exchange(other.cellCount_, 0);
+  cellCapacity_ = std::exchange(other.cellCapacity_, 0);
+  made_.clear();
+  sources_ = std::move(other.sources_);
+  rows_ = std::exchange(other.rows_, 0);
+  columns_ = std::exchange(other.columns_, 0);
+  rowStart_ = std::move(other.rowStart_);
+  fill_ = std::exchange(other.fill_, TCellRef{0, 0});
+  hasFill_ = std::exchange(other.hasFill_, false);
+  other.blocks_.clear();
+  other.sources_.clear();
+  other.rowStart_.clear();
+  return *this;
 }
 
-void TUnicodeRows::Reserve(size_t rows, size_t cells) {
-  rowStart_.reserve(rows + 1);
-  cells_.reserve(cells);
-  expectedRows_ = rows;
+TUnicodeRows::~TUnicodeRows() { std::free(cells_); }
+
+void TUnicodeRows::clear() { *this = TUnicodeRows(); }
+
+void TUnicodeRows::GrowCells(size_t cells) {
+  if (cells <= cellCapacity_) return;
+  size_t capacity = std::max(cells, cellCapacity_ * 2);
+  if (capacity > std::numeric_limits<size_t>::max() / sizeof(TCellRef)) throw std::bad_alloc();
+  void* grown = std::realloc(cells_, capacity * sizeof(TCellRef));
+  if (!grown) throw std::bad_alloc();
+  cells_ = static_cast<TCellRef*>(grown);
+  cellCapacity_ = capacity;
 }
 
-// Once the first row is complete its texts tell the size of the rest.
-void TUnicodeRows::StartRow() {
-  if (rowStart_.empty()) rowStart_.push_back(0);
-  if (rowStart_.size() == 2 && expectedRows_ > 1) text_.reserve(text_.size() * expectedRows_ + 64);
-}
+void TUnicodeRows::Reserve(size_t, size_t cells) { GrowCells(cells); }
 
-TUnicodeRows::TCellRef TUnicodeRows::Store(std::u16string_view text) {
-  // A text of this table itself would move while the buffer grows.
-  if (!text.empty() && text.data() >= text_.data() && text.data() < text_.data() + text_.size()) {
-    std::u16string copy(text);
-    return Store(copy);
+TUnicodeRows::TCellRef TUnicodeRows::Store(std::u16string_view text) const {
+  if (text.size() >= kMaxIndex) throw std::length_error("text too long");
+  size_t need = text.size() + 1;
+  size_t place = next_ & (kBlockChars - 1);
+  if (place == 0 || kBlockChars - place < need) {
+    // A fresh block, numbered after the last one; the first keeps offset 0 free.
+    size_t number = blocks_.size();
+    size_t reserved = number == 0 ? 1 : 0;
+    size_t spans = need + reserved > kBlockChars ? (need + reserved + kBlockChars - 1) / kBlockChars : 1;
+    CheckedIndex((number + spans) * kBlockChars);
+    size_t chars = spans == 1 ? kBlockChars : need + reserved;
+    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(chars));
+    blockChars_ += chars;
+    for (size_t k = 1; k < spans; ++k) blocks_.emplace_back();
+    next_ = number * kBlockChars + reserved;
+    place = reserved;
   }
-  TCellRef ref = {CheckedIndex(text_.size()), CheckedIndex(text.size())};
-  CheckedIndex(text_.size() + text.size() + 1);
-  text_.insert(text_.end(), text.begin(), text.end());
-  text_.push_back(u'\0');
+  char16_t* at = blocks_[next_ >> kBlockBits].get() + place;
+  std::copy(text.begin(), text.end(), at);
+  at[text.size()] = u'\0';
+  TCellRef ref = {CheckedIndex(next_), CheckedIndex(text.size())};
+  // A text that filled its block (or blocks) leaves the next one to start afresh.
+  next_ = place + need > kBlockChars ? blocks_.size() * kBlockChars : next_ + need;
   return ref;
 }
 
+// Row starts are kept only once a row's cell count differs from the rows before.
+void TUnicodeRows::EndRow(size_t cells) {
+  if (rows_ == 0) columns_ = cells;
+  if (rowStart_.empty() && cells != columns_) {
+    rowStart_.reserve(rows_ + 2);
+    for (size_t r = 0; r <= rows_; ++r) rowStart_.push_back(CheckedIndex(r * columns_));
+  }
+  ++rows_;
+  if (!rowStart_.empty()) rowStart_.push_back(CheckedIndex(cellCount_));
+}
+
 void TUnicodeRows::AddRow(std::initializer_list<std::u16string_view> texts) {
-  StartRow();
-  for (std::u16string_view text : texts) cells_.push_back(Store(text));
-  rowStart_.push_back(CheckedIndex(cells_.size()));
+  for (std::u16string_view text : texts) PushCell(Store(text));
+  EndRow(texts.size());
 }
 
 void TUnicodeRows::AddRow(size_t columns, std::u16string_view fill) {
-  StartRow();
-  if (!hasFill_ || std::u16string_view(text_.data() + fill_.offset, fill_.length) != fill) {
+  if (!hasFill_ || View(fill_) != fill) {
     fill_ = Store(fill);
     hasFill_ = true;
   }
-  cells_.insert(cells_.end(), columns, fill_);
-  rowStart_.push_back(CheckedIndex(cells_.size()));
+  GrowCells(cellCount_ + columns);
+  std::fill(cells_ + cellCount_, cells_ + cellCount_ + columns, fill_);
+  cellCount_ += columns;
+  EndRow(columns);
+}
+
+void TUnicodeRows::AddRowsFromSources(size_t rows, std::vector<TTextSource> sources) {
+  if (rows_ != 0 || cellCount_ != 0) throw std::logic_error("sources fill an empty table");
+  size_t columns = sources.size();
+  if (columns != 0 && rows > std::numeric_limits<size_t>::max() / columns) throw std::length_error("table too large");
+  size_t cells = rows * columns;
+  if (cells > std::numeric_limits<size_t>::max() / sizeof(TCellRef)) throw std::bad_alloc();
+  // Zeroed by the allocator: a large block comes untouched from the system.
+  std::free(cells_);
+  cells_ = nullptr;
+  cellCapacity_ = 0;
+  if (cells > 0) {
+    cells_ = static_cast<TCellRef*>(std::calloc(cells, sizeof(TCellRef)));
+    if (!cells_) throw std::bad_alloc();
+    cellCapacity_ = cells;
+  }
+  cellCount_ = cells;
+  sources_ = std::move(sources);
+  rows_ = rows;
+  columns_ = columns;
+}
+
+TUnicodeRows::TCellRef TUnicodeRows::Make(size_t cell) const {
+  made_.clear();
+  // Only rows made from sources hold cells that are not made yet; they are
+  // the table's first rows, all of one width.
+  if (!sources_.empty()) {
+    size_t width = sources_.size();
+    const TTextSource& source = sources_[cell % width];
+    if (source) source(cell / width, made_);
+  }
+  return Store(made_);
 }
 
 void TUnicodeRows::SetText(size_t row, size_t col, std::u16string_view text) {
-  cells_[rowStart_[row] + col] = Store(text);
+  cells_[FirstCell(row) + col] = Store(text);
+}
+
+size_t TUnicodeRows::MemoryBytes() const {
+  return blockChars_ * sizeof(char16_t) + blocks_.capacity() * sizeof(blocks_[0]) +
+         cellCapacity_ * sizeof(TCellRef) + rowStart_.capacity() * sizeof(uint32_t);
 }
 
 } // namespace quorvel

@@ -1,12 +1,18 @@
-// The grid's cell texts, kept compactly: every text of a table in one buffer,
-// each followed by a NUL, and per cell only its place in that buffer. A table
-// of a million rows thus costs a few allocations instead of one per row and
-// per long text, and frees as quickly.
+// The grid's cell texts, kept compactly: the texts of a table one after the
+// other in large blocks, each followed by a NUL, and per cell only its place.
+// A table of a million rows thus costs a few hundred allocations instead of
+// one per row and per long text, frees as quickly, and never moves a text
+// (no buffer is grown by copying, so none is left half empty). Columns whose
+// texts are cheap to make may be given as sources instead: a cell's text is
+// then made when it is first read and kept from then on, so that a table of a
+// million numbers makes the few texts it shows rather than all of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +31,9 @@ class TCellText : public std::u16string_view {
 
 class TUnicodeRows;
 
+// Appends the text of one row's cell to out.
+using TTextSource = std::function<void(size_t row, std::u16string& out)>;
+
 // The texts of one row, one per column: a view into its table.
 class TUnicodeRow {
  public:
@@ -34,6 +43,9 @@ class TUnicodeRow {
 
  private:
   friend class TUnicodeRows;
+
+// Appends the text of one row's cell to out.
+using TTextSource = std::function<void(size_t row, std::u16string& out)>;
   TUnicodeRow(const TUnicodeRows& rows, size_t first, size_t count) : rows_(&rows), first_(first), count_(count) {}
   const TUnicodeRows* rows_;
   size_t first_;
@@ -47,41 +59,79 @@ class TUnicodeRows {
  public:
   TUnicodeRows() = default;
   TUnicodeRows(std::initializer_list<std::initializer_list<std::u16string_view>> rows);
+  TUnicodeRows(TUnicodeRows&& other) noexcept { *this = std::move(other); }
+  TUnicodeRows& operator=(TUnicodeRows&& other) noexcept;
+  ~TUnicodeRows();
 
-  size_t size() const { return rowStart_.empty() ? 0 : rowStart_.size() - 1; }
-  bool empty() const { return size() == 0; }
+  size_t size() const { return rows_; }
+  bool empty() const { return rows_ == 0; }
   TUnicodeRow operator[](size_t row) const {
+    if (rowStart_.empty()) return TUnicodeRow(*this, row * columns_, columns_);
     return TUnicodeRow(*this, rowStart_[row], rowStart_[row + 1] - rowStart_[row]);
   }
-  TCellText Text(size_t row, size_t col) const { return TextAt(rowStart_[row] + col); }
+  TCellText Text(size_t row, size_t col) const { return TextAt(FirstCell(row) + col); }
 
   // Empties the table and gives its memory back.
   void clear();
-  void Reserve(size_t rows, size_t cells);
+  void Reserve(size_t rows, size_t cells);  // rows: for the caller's symmetry; cells are what is kept
   void AddRow(std::initializer_list<std::u16string_view> texts);
   // A row of columns cells that all show fill; consecutive rows share one copy.
   void AddRow(size_t columns, std::u16string_view fill);
   void SetText(size_t row, size_t col, std::u16string_view text);
+  // Fills an empty table with rows rows of one cell per source: source c
+  // makes column c's text of a row when it is first read. A text set wins.
+  void AddRowsFromSources(size_t rows, std::vector<TTextSource> sources);
+  // Bytes the table holds (capacities included).
+  size_t MemoryBytes() const;
 
  private:
   friend class TUnicodeRow;
+  // A cell's text: its offset names its block (the high bits) and its place
+  // there. Offset 0 holds no text: {0, 0} is a cell whose text is not made yet.
   struct TCellRef {
     uint32_t offset;
     uint32_t length;
   };
-  TCellRef Store(std::u16string_view text);
-  void StartRow();
-  TCellText TextAt(size_t cell) const {
-    const TCellRef& ref = cells_[cell];
-    return TCellText(text_.data() + ref.offset, ref.length);
-  }
+  static constexpr uint32_t kBlockBits = 16;
+  static constexpr uint32_t kBlockChars = uint32_t{1} << kBlockBits;
 
-  std::vector<char16_t> text_;
-  std::vector<TCellRef> cells_;
-  std::vector<uint32_t> rowStart_;  // row r holds cells rowStart_[r] .. rowStart_[r + 1] - 1
+  // Const: a text made while the table is read is kept as well.
+  TCellRef Store(std::u16string_view text) const;
+  void EndRow(size_t cells);
+  void GrowCells(size_t cells);
+  void PushCell(TCellRef ref) {
+    if (cellCount_ == cellCapacity_) GrowCells(cellCount_ + 1);
+    cells_[cellCount_++] = ref;
+  }
+  size_t FirstCell(size_t row) const { return rowStart_.empty() ? row * columns_ : rowStart_[row]; }
+  TCellText View(TCellRef ref) const {
+    return TCellText(blocks_[ref.offset >> kBlockBits].get() + (ref.offset & (kBlockChars - 1)), ref.length);
+  }
+  TCellText TextAt(size_t cell) const {
+    TCellRef& ref = cells_[cell];
+    if (ref.offset == 0) ref = Make(cell);
+    return View(ref);
+  }
+  TCellRef Make(size_t cell) const;
+
+  // A text longer than a block gets a block of its own, which takes as many
+  // block numbers as it spans (the later ones stay empty). Reading a text may
+  // make it: the blocks and the cells change then.
+  mutable std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  mutable size_t blockChars_ = 0;  // characters allocated in blocks
+  mutable size_t next_ = 0;        // offset of the next free character; a multiple of kBlockChars starts a new block
+  // Allocated zeroed, so that the cells of a table made from sources cost no
+  // memory until their pages are written.
+  TCellRef* cells_ = nullptr;
+  size_t cellCount_ = 0;
+  size_t cellCapacity_ = 0;
+  mutable std::u16string made_;  // the text being made
+  std::vector<TTextSource> sources_;
+  size_t rows_ = 0;
+  size_t columns_ = 0;              // cells of every row while all rows have the same number
+  std::vector<uint32_t> rowStart_;  // else: row r holds cells rowStart_[r] .. rowStart_[r + 1] - 1
   TCellRef fill_ = {0, 0};
   bool hasFill_ = false;
-  size_t expectedRows_ = 0;
 };
 
 inline TCellText TUnicodeRow::operator[](size_t col) const { return rows_->TextAt(first_ + col); }

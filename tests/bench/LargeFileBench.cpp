@@ -6,6 +6,7 @@
 // The tests run from the smallest file up: the process's peak only says
 // something about an open that goes above every earlier one, so each line
 // tells when it did not. For one file alone: tools/bench.sh 'LargeFile.Objects700000'.
+// LargeFile.OpenBreakdown* break one open into its parts.
 // LargeFile.TreeControlDestruction times a bare tree control's destruction,
 // the figure behind the tree's range groups.
 #include "tests/bench/BenchCommon.h"
@@ -14,6 +15,7 @@
 
 #include "host/IniSettings.h"
 #include "model/JsonLoader.h"
+#include "model/JsonNode.h"
 #include "model/uJsonModel.h"
 #include "viewer/uViewer.h"
 
@@ -169,15 +171,24 @@ TEST(LargeFile, TreeControlDestruction) {
 
 namespace {
 
-// Where an open's time goes, in one process: the load alone, the whole
-// creation (which loads again), filling the tree again and the close, twice.
-TEST(LargeFile, OpenBreakdownObjects700000) {
-  BENCH_DATA_FILE(file, "objects-700000.json");
+// Where an open's time goes, in one process, against RapidJSON's parse of the
+// same bytes: the load alone, the whole creation (which loads again), then the
+// open's parts run again on the viewer it made: the tree fill, the table of
+// the selected node and its parts (the cell texts made alone as the table
+// makes them, the filter pass with the list view's item count, the column
+// sizing and the status bar), and the text page a text tab would show.
+void OpenBreakdown(const std::string& name) {
+  BENCH_DATA_FILE(file, name);
   quorvel::JsonModelInit();
   bench::fs::path ini = bench::fs::temp_directory_path() / "quorvel-bench-breakdown.ini";
   std::ofstream(ini, std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\n";
   quorvel::SetHostIniPath(ini.u16string());
   HWND host = HostWindow();
+  std::string bytes = bench::ReadBytes(file);
+  bool lines = file.extension() == ".jsonl";
+  double parse = lines ? RapidJsonLinesSeconds(bytes) : bench::RapidJsonParseSeconds(bytes);
+  std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s\n", name.c_str(), bench::MB(bytes.size()), parse);
+  bytes = std::string();
   for (int round = 0; round < 2; ++round) {
     double load = bench::Seconds([&] {
       quorvel::TJsonNode* root = nullptr;
@@ -186,16 +197,64 @@ TEST(LargeFile, OpenBreakdownObjects700000) {
       ASSERT_TRUE(quorvel::LoadJsonFile(file.u16string(), 0, 0, root, encoding, malformed));
       quorvel::FreeNode(root);
     });
+    uint64_t before = bench::CurrentMemoryBytes();
     HWND window = nullptr;
     double create = bench::Seconds([&] { window = quorvel::CreateViewer(host, file.u16string(), 0); });
     ASSERT_NE(window, nullptr);
+    uint64_t opened = bench::CurrentMemoryBytes();
     quorvel::TJsonViewer* viewer = quorvel::ViewerFromWindow(window);
     double fill = bench::Seconds([&] { viewer->FillTree(); });
+    double show = bench::Seconds([&] { viewer->ShowSelectedNode(); });
+    quorvel::TJsonNode* node = viewer->FCurrentNode;
+    double table = bench::Seconds([&] { viewer->BuildTable(node); });
+    size_t cellBytes = viewer->FCells.MemoryBytes();
+    // What the first filter or sort pass adds: every text of the table made.
+    double texts = bench::Seconds([&] {
+      size_t chars = 0;
+      for (size_t r = 0; r < viewer->FCells.size(); ++r) {
+        quorvel::TUnicodeRow row = viewer->FCells[r];
+        for (size_t c = 0; c < row.size(); ++c) chars += row[c].size();
+      }
+      if (chars == SIZE_MAX) std::printf("!");
+    });
+    double filter = bench::Seconds([&] { viewer->ApplyFilter(false); });
+    double itemCount = bench::Seconds([&] { viewer->UpdateGridItemCount(); });
+    double sizing = bench::Seconds([&] { viewer->AutoSizeColumns(); });
+    double status = bench::Seconds(
+        [&] { viewer->UpdateStatusBar(node, static_cast<int32_t>(viewer->FViewRows.size())); });
+    double text = bench::Seconds([&] { viewer->ShowNodeText(node); });
+    size_t rows = viewer->FCells.size();
+    size_t allBytes = viewer->FCells.MemoryBytes();
+    int items = static_cast<int>(SendMessageW(viewer->FTree, TVM_GETCOUNT, 0, 0));
     double close = bench::Seconds([&] { quorvel::CloseViewer(window); });
-    std::printf("load and free %.3f s | whole creation %.3f s | FillTree again %.3f s | close %.3f s\n", load,
-                create, fill, close);
+    auto part = [&](const char* what, double seconds) {
+      std::printf("  %-44s %7.3f s  %5.2fx parse\n", what, seconds, parse > 0 ? seconds / parse : 0.0);
+    };
+    std::printf("round %d: %zu rows, %d tree items\n", round + 1, rows, items);
+    part("load and free", load);
+    part("whole creation", create);
+    part("FillTree again (tree and table)", fill);
+    part("  tree (FillTree less ShowSelectedNode)", fill - show);
+    part("  ShowSelectedNode (table, status bar)", show);
+    part("    BuildTable", table);
+    part("      (every cell text made, as a first sort does)", texts);
+    part("      ApplyFilter (pass, count, sizing, status)", filter);
+    part("        list view item count", itemCount);
+    part("        AutoSizeColumns", sizing);
+    part("        status bar", status);
+    part("text page of the node (text tab only)", text);
+    part("close", close);
+    std::printf("  memory after open %.1f MB (%.2fx the file), grid cell texts after the open %.1f MB, once all are made %.1f MB\n",
+                bench::MB(opened > before ? opened - before : 0),
+                static_cast<double>(opened > before ? opened - before : 0) / static_cast<double>(bench::fs::file_size(file)),
+                bench::MB(cellBytes), bench::MB(allBytes));
   }
   quorvel::IniSettingsDone();
 }
+
+TEST(LargeFile, OpenBreakdownObjects700000) { OpenBreakdown("objects-700000.json"); }
+TEST(LargeFile, OpenBreakdownWide200000) { OpenBreakdown("wide-200000.json"); }
+TEST(LargeFile, OpenBreakdownNumbers1000000) { OpenBreakdown("numbers-1000000.json"); }
+TEST(LargeFile, OpenBreakdownNumberLines1000000) { OpenBreakdown("numbers-1000000.jsonl"); }
 
 } // namespace

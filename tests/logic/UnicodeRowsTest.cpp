@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "viewer/UnicodeRows.h"
 
@@ -62,6 +63,67 @@ TEST(UnicodeRowsTest, ClearEmptiesAndTheTableFillsAgain) {
   EXPECT_TRUE(rows.empty());
   rows.AddRow(1, u"fill");
   EXPECT_EQ(rows[0][0], u"fill");
+}
+
+// Texts larger than a block, texts that end a block exactly and a run of
+// small ones: each reads back whole, and a view handed out earlier stays
+// valid while the table grows (blocks never move).
+TEST(UnicodeRowsTest, TextsOfEverySizeAcrossBlocksStayInPlace) {
+  TUnicodeRows rows;
+  std::vector<std::u16string> expected;
+  for (size_t length : {0u, 1u, 65534u, 65535u, 65536u, 65537u, 3u, 200000u, 7u}) {
+    expected.push_back(std::u16string(length, static_cast<char16_t>(u'a' + expected.size())));
+    rows.AddRow({expected.back()});
+  }
+  std::u16string_view first = rows[2][0];
+  for (int i = 0; i < 30000; ++i) rows.AddRow({u"abcdefgh"});
+  for (size_t r = 0; r < expected.size(); ++r) {
+    EXPECT_EQ(rows[r][0], expected[r]) << r;
+    EXPECT_EQ(rows[r][0].c_str()[expected[r].size()], u'\0') << r;
+  }
+  EXPECT_EQ(first.data(), rows[2][0].data());
+  EXPECT_EQ(rows[30000 + expected.size() - 1][0], u"abcdefgh");
+}
+
+// A table made from sources makes a cell's text when it is first read, once;
+// a text set on a cell wins over its source; the texts read are the ones an
+// eager table would hold.
+TEST(UnicodeRowsTest, RowsFromSourcesAreMadeWhenReadAndOnce) {
+  std::vector<int> made(2, 0);
+  TUnicodeRows rows;
+  rows.AddRowsFromSources(100000, {[&](size_t row, std::u16string& out) {
+                                     ++made[0];
+                                     std::string digits = std::to_string(row);
+                                     out.append(digits.begin(), digits.end());
+                                   },
+                                   [&](size_t row, std::u16string& out) {
+                                     ++made[1];
+                                     if (row % 2) out += u"odd";
+                                   }});
+  ASSERT_EQ(rows.size(), 100000u);
+  EXPECT_EQ(rows[7].size(), 2u);
+  EXPECT_EQ(made[0] + made[1], 0) << "nothing made before it is read";
+  EXPECT_EQ(rows[99999][0], u"99999");
+  EXPECT_EQ(rows.Text(99999, 0), u"99999");
+  EXPECT_EQ(made[0], 1);
+  EXPECT_EQ(rows[3][1], u"odd");
+  EXPECT_EQ(rows[4][1], u"");
+  EXPECT_EQ(std::u16string(rows[4][1].c_str()), u"");
+  rows.SetText(5, 0, u"five");
+  EXPECT_EQ(rows[5][0], u"five");
+  std::u16string_view kept = rows[10][0];
+  for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r][0].size(), r == 5 ? 4u : std::to_string(r).size());
+  EXPECT_EQ(kept, u"10") << "a view stays valid while others are made";
+  EXPECT_EQ(made[0], 99999) << "each text made once (one was set instead)";
+  EXPECT_THROW(rows.AddRowsFromSources(1, {nullptr}), std::logic_error) << "sources fill an empty table only";
+
+  TUnicodeRows moved = std::move(rows);
+  EXPECT_EQ(moved[99998][0], u"99998");
+  EXPECT_TRUE(rows.empty());
+  moved.clear();
+  EXPECT_TRUE(moved.empty());
+  moved.AddRow({u"again"});
+  EXPECT_EQ(moved[0][0], u"again");
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-// Timings of the large builds: the table of an array of 1,000,000 objects
-// (plain and flat) and the tree filled from a root array of 700,000 items.
+// Timings of the large builds: the table of an array of 1,000,000 objects,
+// plain and flat. (The tree's part of an open, grouped as it is shown, is in
+// tests/bench/LargeFileBench.cpp's OpenBreakdown cases.)
 // Build the tests in Release for meaningful numbers.
-// Run on demand with files made by the shared generator:
-//   gen-json objects 1000000 objects.json; gen-json objects 700000 array.json
-//   QUORVEL_BENCH_OBJECTS=objects.json QUORVEL_BENCH_ARRAY=array.json
+// Run on demand with a file made by the shared generator:
+//   gen-json objects 1000000 objects.json
+//   QUORVEL_BENCH_OBJECTS=objects.json
 //   unit_tests --gtest_also_run_disabled_tests --gtest_filter='*TableBenchmark*'
 #include <windows.h>
 
@@ -78,24 +79,6 @@ TEST(TableBenchmark, DISABLED_TableOfAMillionObjects) {
   columns = viewer->FCells.empty() ? 0 : viewer->FCells[0].size();
   std::printf("flat table (level 1): %zu rows x %zu columns in %.2f s\n", viewer->FCells.size(), columns, flat);
   EXPECT_TRUE(viewer->FIsFlatTable);
-}
-
-TEST(TableBenchmark, DISABLED_TreeOfA700000ItemRoot) {
-  const char* file = std::getenv("QUORVEL_BENCH_ARRAY");
-  if (!file) GTEST_SKIP() << "QUORVEL_BENCH_ARRAY names no file";
-  BenchViewer viewer(file);
-  ASSERT_TRUE(viewer);
-  HWND tree = viewer->FTree;
-  // The parts of filling: the root's table, clearing the tree, the root's expansion.
-  double table = Seconds([&] { viewer->BuildTable(viewer->FRoot); });
-  double clear = Seconds([&] { SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); });
-  HTREEITEM root = viewer->AddTreeNode(TVI_ROOT, viewer->FRoot, u"<<root>>");
-  double expand = Seconds([&] { SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root)); });
-  std::printf("open (load, tree, first table): %.2f s\n", viewer.open());
-  std::printf("root table: %zu rows in %.2f s\n", viewer->FCells.size(), table);
-  std::printf("clearing the tree: %.2f s\n", clear);
-  std::printf("root expansion: %d items in %.2f s\n", static_cast<int>(SendMessageW(tree, TVM_GETCOUNT, 0, 0)),
-              expand);
 }
 
 } // namespace
