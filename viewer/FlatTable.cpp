@@ -1,5 +1,6 @@
 // Flat tables in the viewer: the level search over the collection, and the
 // grid's arrays and columns built from a collection.
+#include <memory>
 #include <string>
 
 #include "model/JsonNode.h"
@@ -12,16 +13,27 @@
 namespace quorvel {
 
 bool TJsonViewer::TryFlatTable(TJsonNode* node, int32_t highest, const std::u16string& missingText, bool apply) {
-  for (int32_t level = EffectiveFlatLevel(node, highest); level >= 1; --level)
-    if (BuildFlatTable(node, level, missingText, apply)) return true;
-  return false;
+  std::shared_ptr<TFlatCollection> flat;
+  if (FKeptFlat && FKeptFlatNode == node && FKeptFlatHighest == highest) {
+    flat = std::move(FKeptFlat);
+  } else {
+    for (int32_t level = EffectiveFlatLevel(node, highest); level >= 1 && !flat; --level) {
+      auto collected = std::make_shared<TFlatCollection>();
+      if (CollectFlatTable(node, level, *collected)) flat = std::move(collected);
+    }
+    if (!flat) return false;
+  }
+  if (apply) {
+    ApplyFlatTable(node, *flat, missingText);
+  } else {
+    FKeptFlat = std::move(flat);
+    FKeptFlatNode = node;
+    FKeptFlatHighest = highest;
+  }
+  return true;
 }
 
-bool TJsonViewer::BuildFlatTable(TJsonNode* node, int32_t level, const std::u16string& missingText, bool apply) {
-  TFlatCollection flat;  // row key lists and union go with it, also on a throw
-  if (!CollectFlatTable(node, level, flat)) return false;
-  if (!apply) return true;
-
+void TJsonViewer::ApplyFlatTable(TJsonNode* node, const TFlatCollection& flat, const std::u16string& missingText) {
   size_t firstKey = flat.shape == TFlatShape::ObjectOfObjects ? 1 : 0;
   size_t columns = firstKey + flat.keys.size();
   FColumnKeys.assign(columns, std::string());
@@ -35,23 +47,23 @@ bool TJsonViewer::BuildFlatTable(TJsonNode* node, int32_t level, const std::u16s
   FRowNodes.resize(rows);
   FCells.Reserve(rows, rows * columns);
   FCellNodes.resize(rows);
+  TTextMaker maker;
   for (size_t i = 0; i < rows; ++i) {
     FRowNodes[i] = Item(node, static_cast<int32_t>(i));
     TJsonDataArray& cellNodes = FCellNodes[i];
     FCells.AddRow(columns, missingText);
     cellNodes.assign(columns, nullptr);
-    if (firstKey == 1) FCells.SetText(i, 0, Utf8ToUtf16(MemberName(node, static_cast<int32_t>(i))));
+    if (firstKey == 1) FCells.SetText(i, 0, maker.Name(MemberName(node, static_cast<int32_t>(i))));
     // The first pair of a key path gives the cell; its display text is made once.
     for (size_t v = flat.RowBegin(i); v < flat.rowEnds[i]; ++v) {
       size_t c = firstKey + static_cast<size_t>(flat.values[v].first);
       if (cellNodes[c]) continue;
       cellNodes[c] = flat.values[v].second;
-      FCells.SetText(i, c, NodeDisplayText(flat.values[v].second));
+      FCells.SetText(i, c, maker.Display(flat.values[v].second));
     }
   }
   FIsFlatTable = true;
   FFlatKind = flat.kind;
-  return true;
 }
 
 } // namespace quorvel

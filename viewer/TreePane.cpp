@@ -239,10 +239,18 @@ void TJsonViewer::FillTree() {
     }
   } catch (...) {
     FFillingTree = false;
+    FKeptFlat.reset();
     throw;
   }
   FFillingTree = false;
-  ShowSelectedNode();
+  // The root's flat table, collected above to decide, is built from that collection.
+  try {
+    ShowSelectedNode();
+  } catch (...) {
+    FKeptFlat.reset();
+    throw;
+  }
+  FKeptFlat.reset();
 }
 
 // A group item shows the content of its container.

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@
 #include "viewer/ViewerIds.h"
 
 namespace quorvel {
+
+struct TFlatCollection;
 
 static_assert(WM_REFRESH_TEXT_TAB == WM_USER + 2);
 static_assert(sizeof(kFilterTimerId) == sizeof(UINT_PTR));
@@ -253,7 +256,12 @@ class TJsonViewer {
 
   // --- Flat tables (FlatTable.cpp) ---
   bool TryFlatTable(TJsonNode* node, int32_t highest, const std::u16string& missingText, bool apply);
-  bool BuildFlatTable(TJsonNode* node, int32_t level, const std::u16string& missingText, bool apply);
+  void ApplyFlatTable(TJsonNode* node, const TFlatCollection& flat, const std::u16string& missingText);
+  // The collection of FillTree's test whether the root makes a flat table,
+  // for the build of the root's table that follows at once.
+  std::shared_ptr<TFlatCollection> FKeptFlat;
+  TJsonNode* FKeptFlatNode = nullptr;
+  int32_t FKeptFlatHighest = 0;
 };
 
 // Raised when a document cannot be loaded: the one failure of a creation
