@@ -136,6 +136,7 @@ void TJsonViewer::BeginCellEdit(int32_t row, int32_t col) {
   FEditStartText = WindowText(editor);
   FCellEditor = editor;
   SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
+  SetWindowLongPtrW(editor, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   FOldEditorProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CellEditorWndProc)));
   SendMessageW(editor, EM_SETSEL, 0, -1);

@@ -114,6 +114,7 @@ void TJsonViewer::CreateFilterEdits() {
                                nullptr);
     FFilterEdits[static_cast<size_t>(i)] = box;
     if (!box) continue;
+    SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FilterEditWndProc)));
     if (!FOldFilterProc) FOldFilterProc = previous;

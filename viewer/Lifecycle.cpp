@@ -243,7 +243,7 @@ void TJsonViewer::Detach(bool writeBack) {
   Unsubclass(FTabs, TabsWndProc, FOldTabProc);
   Unsubclass(FGrid, GridWndProc, FOldGridProc);
   Unsubclass(FTextView, TextViewWndProc, FOldTextProc);
-  for (HWND control : {FTree, FTabs, FGrid, FTextView})
+  for (HWND control : {FTree, FTabs, FGrid, FTextView, FCellEditor})
     if (control && IsWindow(control)) SetWindowLongPtrW(control, GWLP_USERDATA, 0);
   if (FWindow && IsWindow(FWindow)) SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
 }
@@ -254,6 +254,7 @@ void TJsonViewer::Destroy(bool writeBack) {
 
   // Nothing may keep pointing into the document once it is gone.
   FCurrentNode = nullptr;
+  FCells.clear();  // texts not made yet would be made from the nodes
   FRowNodes.clear();
   FViewRowNodes.clear();
   FCellNodes.clear();

@@ -12,12 +12,11 @@ namespace {
 
 constexpr UINT kRichEditScrollCaret = WM_USER + 49;
 
-// The viewer of one of its controls: the control's user data when the viewer
-// set it, else the viewer window's found the given number of parents up.
-TJsonViewer* ViewerAbove(HWND window, int levels) {
-  if (auto* viewer = reinterpret_cast<TJsonViewer*>(GetWindowLongPtrW(window, GWLP_USERDATA))) return viewer;
-  for (int i = 0; i < levels && window; ++i) window = GetParent(window);
-  return ViewerFromWindow(window);
+// The viewer of one of its controls: every control the viewer subclasses
+// carries it in its user data (cleared when the viewer lets go), so that each
+// message finds it in constant time.
+TJsonViewer* ControlViewer(HWND window) {
+  return reinterpret_cast<TJsonViewer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 LRESULT CallPrevious(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -210,7 +209,7 @@ LRESULT CALLBACK ViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 LRESULT CALLBACK TreeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return Guarded("TreeWndProc", LRESULT{0}, [&]() -> LRESULT {
-    TJsonViewer* viewer = ViewerAbove(window, 1);
+    TJsonViewer* viewer = ControlViewer(window);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_KEYDOWN && viewer->HandleKeyDown(static_cast<int32_t>(wParam))) return 0;
     return CallPrevious(viewer->FOldTreeProc, window, message, wParam, lParam);
@@ -219,7 +218,7 @@ LRESULT CALLBACK TreeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT CALLBACK TabsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return Guarded("TabsWndProc", LRESULT{0}, [&]() -> LRESULT {
-    TJsonViewer* viewer = ViewerAbove(window, 1);
+    TJsonViewer* viewer = ControlViewer(window);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
       case WM_NOTIFY:
@@ -246,7 +245,7 @@ LRESULT CALLBACK TabsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT CALLBACK GridWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return Guarded("GridWndProc", LRESULT{0}, [&]() -> LRESULT {
-    TJsonViewer* viewer = ViewerAbove(window, 2);
+    TJsonViewer* viewer = ControlViewer(window);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NOTIFY) {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
@@ -261,7 +260,7 @@ LRESULT CALLBACK GridWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     LRESULT result = CallPrevious(viewer->FOldGridProc, window, message, wParam, lParam);
     if (message == WM_HSCROLL || message == LVM_SCROLL || message == LVM_SETCOLUMNWIDTH) {
       // Found again: the message may have run long enough for the host to close the viewer.
-      viewer = ViewerAbove(window, 2);
+      viewer = ControlViewer(window);
       if (viewer) viewer->PositionFilterEdits();
     }
     return result;
@@ -270,7 +269,7 @@ LRESULT CALLBACK GridWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT CALLBACK TextViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return Guarded("TextViewWndProc", LRESULT{0}, [&]() -> LRESULT {
-    TJsonViewer* viewer = ViewerAbove(window, 2);
+    TJsonViewer* viewer = ControlViewer(window);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_KEYDOWN && viewer->HandleKeyDown(static_cast<int32_t>(wParam))) return 0;
     bool movingKey = message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR ||
@@ -278,7 +277,7 @@ LRESULT CALLBACK TextViewWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     LRESULT result = CallPrevious(viewer->FOldTextProc, window, message, wParam, lParam);
     if (message == WM_VSCROLL || message == WM_MOUSEWHEEL || movingKey || message == kRichEditScrollCaret ||
         message == WM_SIZE) {
-      viewer = ViewerAbove(window, 2);
+      viewer = ControlViewer(window);
       if (viewer) viewer->HighlightVisibleText();
     }
     return result;
@@ -287,7 +286,7 @@ LRESULT CALLBACK TextViewWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 LRESULT CALLBACK FilterEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return Guarded("FilterEditWndProc", LRESULT{0}, [&]() -> LRESULT {
-    TJsonViewer* viewer = ViewerAbove(window, 2);
+    TJsonViewer* viewer = ControlViewer(window);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_KEYDOWN) {
       if (GetKeyState(VK_CONTROL) < 0 && wParam == VK_TAB) {
@@ -303,7 +302,7 @@ LRESULT CALLBACK FilterEditWndProc(HWND window, UINT message, WPARAM wParam, LPA
 
 LRESULT CALLBACK CellEditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return Guarded("CellEditorWndProc", LRESULT{0}, [&]() -> LRESULT {
-    TJsonViewer* viewer = ViewerAbove(window, 3);
+    TJsonViewer* viewer = ControlViewer(window);
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_KEYDOWN) {
       if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
