@@ -53,6 +53,8 @@ void SetRowState(HWND grid, int32_t row, UINT state) {
 // Walks only the selected rows: clearing every row of a large owner-data
 // grid at once is slow.
 void DeselectAll(HWND grid) {
+  // Looking for a selected row in a grid without one reads every row.
+  if (SendMessageW(grid, LVM_GETSELECTEDCOUNT, 0, 0) == 0) return;
   for (int32_t row = static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
        row >= 0;) {
     SetRowState(grid, row, 0);
@@ -170,10 +172,16 @@ void TJsonViewer::ApplyFilter(bool keepSelection) {
   if (FSortColumn >= 0 && static_cast<size_t>(FSortColumn) < FFilterEdits.size() && !FViewRows.empty())
     MergeSortViewRows(0, static_cast<int32_t>(FViewRows.size()) - 1);
 
-  FViewRowNodes.resize(FViewRows.size());
-  for (size_t i = 0; i < FViewRows.size(); ++i) {
-    size_t dataRow = static_cast<size_t>(FViewRows[i]);
-    FViewRowNodes[i] = dataRow < FRowNodes.size() ? FRowNodes[dataRow] : nullptr;
+  if (FSortColumn < 0 && FViewRows.size() == FRowNodes.size() &&
+      (FViewRows.empty() || static_cast<size_t>(FViewRows.back()) + 1 == FViewRows.size())) {
+    // Every data row in its order (the pass gives them ascending): copied in one go.
+    FViewRowNodes = FRowNodes;
+  } else {
+    FViewRowNodes.resize(FViewRows.size());
+    for (size_t i = 0; i < FViewRows.size(); ++i) {
+      size_t dataRow = static_cast<size_t>(FViewRows[i]);
+      FViewRowNodes[i] = dataRow < FRowNodes.size() ? FRowNodes[dataRow] : nullptr;
+    }
   }
 
   UpdateGridItemCount();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,7 +51,12 @@ std::vector<int32_t> FilterRows(const Table& cells, const std::vector<std::u16st
   }
   std::vector<int32_t> rows;
   const size_t count = cells.size();
-  rows.reserve(active.empty() ? count : count / 4);
+  if (active.empty()) {
+    rows.resize(count);
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+  }
+  rows.reserve(count / 4);
   for (size_t r = 0; r < count; ++r) {
     bool keep = true;
     for (const auto& [col, matcher] : active)

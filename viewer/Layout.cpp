@@ -21,6 +21,14 @@ std::u16string Number(int64_t value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
+// A status part's text after its leading blank (appended rather than
+// prefixed, which GCC 12 misreads as an overlapping copy).
+std::u16string Spaced(const std::u16string& text) {
+  std::u16string out(1, u' ');
+  out += text;
+  return out;
+}
+
 // Skips null handles: InvalidateRect with none would repaint every window.
 void Invalidate(HWND window) {
   if (window) InvalidateRect(window, nullptr, TRUE);
@@ -195,9 +203,9 @@ void TJsonViewer::UpdateStatusBar(TJsonNode* node, int32_t rowCount) {
   SetStatusText(FStatusBar, sbEncoding, u" " + FEncodingName);
 
   auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(FTree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  SetStatusText(FStatusBar, sbPlace, u" " + Number(TreeItemPlace(selected)));
+  SetStatusText(FStatusBar, sbPlace, Spaced(Number(TreeItemPlace(selected))));
 
-  SetStatusText(FStatusBar, sbType, u" " + (node ? JsonTypeName(node) : std::u16string()));
+  SetStatusText(FStatusBar, sbType, Spaced(node ? JsonTypeName(node) : std::u16string()));
 
   std::u16string flat = u" Flat: " + Number(FFlatViewLevel);
   if (FIsFlatTable && FFlatKind == flatMixedKeys) flat += u"*";
