@@ -302,12 +302,29 @@ bool EndViewerWithItsWindow(HWND window, UINT message) {
     auto* viewer = static_cast<TJsonViewer*>(RemovePropW(window, kEndingViewer));
     if (viewer) {
       viewer->FWindow = nullptr;  // going already: nothing left to destroy or write
-      // A close whose question is open frees the viewer itself when it returns.
-      if (!viewer->FClosing) delete viewer;
+      // A close whose question is open frees the viewer itself when it returns;
+      // so does the command whose delete question is open.
+      if (!viewer->FClosing && viewer->FAsking) {
+        viewer->FClosing = true;
+        viewer->FCloseDeferred = true;
+      } else if (!viewer->FClosing) {
+        delete viewer;
+      }
     }
   }
   return true;
 }
+
+namespace {
+
+// Closing cannot be refused: whatever the question or the save does, the
+// viewer goes. A viewer whose window is gone already asks nothing.
+void EndViewer(TJsonViewer* viewer) {
+  if (viewer->FWindow) Guarded("CloseViewer: save question", [&] { viewer->PromptSaveOnClose(); });
+  delete viewer;
+}
+
+} // namespace
 
 void CloseViewer(HWND window) {
   TJsonViewer* viewer = ViewerFromWindow(window);
@@ -315,9 +332,18 @@ void CloseViewer(HWND window) {
   // The host's messages keep running while the close question is open; a
   // second close request then must not free the viewer under the first.
   viewer->FClosing = true;
-  // Closing cannot be refused: whatever the question or the save does, the viewer goes.
-  Guarded("CloseViewer: save question", [&] { viewer->PromptSaveOnClose(); });
-  delete viewer;
+  // So they do while a delete question is open: the viewer must outlive it.
+  if (viewer->FAsking) {
+    viewer->FCloseDeferred = true;
+    return;
+  }
+  EndViewer(viewer);
+}
+
+void RunDeferredClose(TJsonViewer* viewer) {
+  if (!viewer || !viewer->FCloseDeferred || viewer->FAsking) return;
+  viewer->FCloseDeferred = false;
+  EndViewer(viewer);
 }
 
 int SearchViewerText(HWND window, const std::u16string& text, int flags) {

@@ -37,14 +37,18 @@ void Refuse(TJsonViewer& viewer, const char16_t* status) {
 }
 
 // Yes or No, No the default. A pending editor losing the focus to the box
-// is no new commit.
+// is no new commit. The host's messages run while the box is open: a close
+// that comes meanwhile waits for the answer, and a closing viewer deletes nothing.
 bool Confirm(TJsonViewer& viewer, const std::u16string& question) {
   bool wasEnding = viewer.FEndingEdit;
+  bool wasAsking = viewer.FAsking;
   viewer.FEndingEdit = true;
+  viewer.FAsking = true;
   int answer = MessageBoxW(viewer.FWindow, reinterpret_cast<const wchar_t*>(question.c_str()), L"quorvel",
                            MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
   viewer.FEndingEdit = wasEnding;
-  return answer == IDYES;
+  viewer.FAsking = wasAsking;
+  return answer == IDYES && !viewer.FClosing;
 }
 
 // Nodes taken out of the document are freed only once the tree, the grid

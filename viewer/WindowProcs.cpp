@@ -140,8 +140,13 @@ LRESULT ViewerMessage(TJsonViewer& viewer, HWND window, UINT message, WPARAM wPa
       if (viewer.HandleKeyDown(static_cast<int32_t>(wParam))) return 0;
       break;
     case WM_COMMAND:
-      if (IsFilterChange(viewer, wParam)) viewer.StartFilterTimer();
-      else viewer.HandleCommand(LOWORD(wParam));
+      if (IsFilterChange(viewer, wParam)) {
+        viewer.StartFilterTimer();
+      } else {
+        viewer.HandleCommand(LOWORD(wParam));
+        // A close that came during a delete question; the viewer may be gone afterwards.
+        RunDeferredClose(&viewer);
+      }
       return 0;
     case WM_TIMER:
       if (wParam == kFilterTimerId) {

@@ -104,6 +104,10 @@ class TJsonViewer {
   // read; saving the document would drop that.
   bool FTextAfterValue = false;
   bool FClosing = false;  // the close has begun; a second close request finds nothing to do
+  // A delete question is open: a close that comes meanwhile waits for its answer.
+  bool FAsking = false;
+  // A close came while a delete question was open; it runs once the command that asked returns.
+  bool FCloseDeferred = false;
   int32_t FCurRow = 0;
   int32_t FCurCol = 0;
   std::u16string FSearchText;
@@ -274,6 +278,10 @@ class TLoadError : public std::runtime_error {
 // Entries behind the exports.
 HWND CreateViewer(HWND parent, const std::u16string& fileName, int showFlags);
 void CloseViewer(HWND window);
+// Runs the close that came while a delete question was open, once no
+// question is open any more. Called when a command has returned, with no
+// viewer code left on the stack; the viewer is gone afterwards when it ran.
+void RunDeferredClose(TJsonViewer* viewer);
 // Called by the viewer window's procedure for every message; true for the two
 // messages of its destruction, which then end a viewer the host never closed.
 bool EndViewerWithItsWindow(HWND window, UINT message);

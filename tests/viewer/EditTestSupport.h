@@ -6,9 +6,12 @@
 #include "tests/viewer/TableReader.h"
 #include "tests/viewer/ViewerHarness.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace viewer_test {
 
@@ -80,5 +83,98 @@ inline bool CloseAnswering(PluginHost& host, HWND viewer, int button, std::wstri
   if (question) *question = answer.Text();
   return asked;
 }
+
+
+// Answers the viewer's message boxes (caption "quorvel") from a second
+// thread, one step per box in the order they open. A step may first post a
+// message to a window of the test's thread, which the box's loop there then
+// handles as the host's own message; when the box is gone afterwards, it is
+// not answered. Boxes beyond the steps are answered No and counted as
+// unexpected, so that no box is left waiting on the test's thread; the
+// thread gives up after timeoutMs in any case.
+class BoxScript {
+ public:
+  struct Step {
+    int button;
+    HWND postTo = nullptr;  // nullptr: answer at once
+    UINT message = 0;
+    LPARAM lParam = 0;
+  };
+  explicit BoxScript(std::vector<Step> steps, int timeoutMs = 20000) : steps_(std::move(steps)), timeoutMs_(timeoutMs) {
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+  }
+  ~BoxScript() { Wait(); }
+  BoxScript(const BoxScript&) = delete;
+  BoxScript& operator=(const BoxScript&) = delete;
+  // Ends the watch (pumping meanwhile); the texts of the boxes seen, in order.
+  const std::vector<std::wstring>& Wait() {
+    stop_ = true;
+    if (thread_) {
+      while (MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
+      CloseHandle(thread_);
+      thread_ = nullptr;
+    }
+    return texts_;
+  }
+  const std::vector<std::wstring>& Texts() const { return texts_; }
+  int Unexpected() const { return unexpected_; }
+  // Steps whose box went away before it was answered.
+  int Vanished() const { return vanished_; }
+
+ private:
+  static BOOL CALLBACK CollectText(HWND window, LPARAM data) {
+    wchar_t cls[16] = {};
+    GetClassNameW(window, cls, 16);
+    if (lstrcmpiW(cls, L"Static") == 0) {
+      wchar_t text[512] = {};
+      GetWindowTextW(window, text, 512);
+      *reinterpret_cast<std::wstring*>(data) += text;
+    }
+    return TRUE;
+  }
+  static DWORD WINAPI Run(void* self) {
+    auto* s = static_cast<BoxScript*>(self);
+    DWORD end = GetTickCount() + static_cast<DWORD>(s->timeoutMs_);
+    HWND last = nullptr;
+    size_t next = 0;
+    while (static_cast<LONG>(GetTickCount() - end) < 0) {
+      HWND box = FindWindowW(L"#32770", L"quorvel");
+      bool fresh = box && IsWindowVisible(box) && !(box == last && IsWindow(last));
+      if (!fresh) {
+        if (s->stop_ && !box) return 0;
+        Sleep(20);
+        continue;
+      }
+      last = box;
+      std::wstring text;
+      EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
+      s->texts_.push_back(text);
+      int button = IDNO;
+      if (next < s->steps_.size()) {
+        const Step& step = s->steps_[next++];
+        button = step.button;
+        if (step.postTo) {
+          PostMessageW(step.postTo, step.message, 0, step.lParam);
+          Sleep(300);
+          if (!IsWindow(box)) {
+            ++s->vanished_;
+            continue;
+          }
+        }
+      } else {
+        ++s->unexpected_;
+      }
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    }
+    return 0;
+  }
+  std::vector<Step> steps_;
+  int timeoutMs_;
+  HANDLE thread_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::vector<std::wstring> texts_;
+  int unexpected_ = 0;
+  int vanished_ = 0;
+};
 
 } // namespace viewer_test
