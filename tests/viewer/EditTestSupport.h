@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -176,5 +177,12 @@ class BoxScript {
   int unexpected_ = 0;
   int vanished_ = 0;
 };
+
+// Steps that answer the boxes in turn with these buttons.
+inline std::vector<BoxScript::Step> Answers(std::initializer_list<int> buttons) {
+  std::vector<BoxScript::Step> steps;
+  for (int button : buttons) steps.push_back({button});
+  return steps;
+}
 
 } // namespace viewer_test
