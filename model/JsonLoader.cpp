@@ -156,9 +156,9 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
   malformed = false;
   textAfterValue = false;
   try {
-    std::string bytes;
+    platform::TFileBytes bytes;
     if (!platform::ReadWholeFile(fileName, maxSize, bytes)) return false;
-    const TTextEncoding encoding = DetectTextEncoding(bytes);
+    const TTextEncoding encoding = DetectTextEncoding(bytes.View());
     encodingName = EncodingName(encoding);
 
     // UTF-8 is parsed in place, past its mark; the others are decoded once
@@ -166,10 +166,10 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     std::string decoded;
     std::string_view text;
     if (encoding == teUtf8) {
-      text = std::string_view(bytes).substr(Utf8MarkLength(bytes));
+      text = bytes.View().substr(Utf8MarkLength(bytes.View()));
     } else {
-      decoded = DecodeToUtf8(bytes, encoding);
-      std::string().swap(bytes);
+      decoded = DecodeToUtf8(bytes.View(), encoding);
+      bytes.Release();
       text = decoded;
     }
 

@@ -2,6 +2,8 @@
 // open containers, bounded by JsonNestingLimit.
 #include "model/JsonReader.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -308,14 +310,90 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
   }
 }
 
-bool TJsonReader::ReadNumber() {
-  const char* start = FPos;
-  const char* p = ScanNumber(start, FEnd);
-  if (!p) return false;
-  char next = p < FEnd ? *p : 0;
-  if (!(next == 0 || next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == ',' || next == ']' ||
-        next == '}'))
+namespace {
+
+// The digits of a number token as read in one pass: up to 19 significant
+// digits exactly, and the decimal exponent that scales them.
+struct TNumberDigits {
+  uint64_t Mantissa = 0;
+  int32_t Significant = 0;  // counted up to 1000; past 19 the mantissa holds the first 19
+  int32_t Scale = 0;        // fraction digits (negated) plus the exponent
+};
+
+inline void TakeDigit(TNumberDigits& digits, unsigned digit) {
+  if (digits.Significant == 0 && digit == 0) return;  // a leading zero
+  if (digits.Significant < 19) digits.Mantissa = digits.Mantissa * 10 + digit;
+  if (digits.Significant < 1000) ++digits.Significant;
+}
+
+// The nearest double of mantissa * 10^scale when both factors are exact
+// doubles, so that one rounding gives it; false otherwise. Where doubles are
+// computed wider (x87) the one rounding is not sure, and the caller converts
+// the text instead.
+inline bool ExactFloat(const TNumberDigits& digits, bool negative, double& value) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits.Significant > 19 || digits.Mantissa > (uint64_t{1} << 53) || digits.Scale < -22 || digits.Scale > 22)
     return false;
+  double m = static_cast<double>(digits.Mantissa);
+  value = digits.Scale >= 0 ? m * kPow10[digits.Scale] : m / kPow10[-digits.Scale];
+  if (negative) value = -value;
+  return true;
+#else
+  (void)digits, (void)negative, (void)value;
+  return false;
+#endif
+}
+
+inline bool EndsNumber(char c) {
+  return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ']' || c == '}';
+}
+
+} // namespace
+
+// One pass over the token (the grammar of ScanNumber) that also gathers its
+// digits, so that most numbers need no second look at their text.
+bool TJsonReader::ReadNumber() {
+  const char* const start = FPos;
+  const char* const end = FEnd;
+  const char* p = start;
+  auto digitAt = [&](const char* at) { return at < end && IsDigit(static_cast<unsigned char>(*at)); };
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  TNumberDigits digits;
+  bool plain = true;  // digits only, with or without "-"
+  if (digitAt(p)) {
+    do TakeDigit(digits, static_cast<unsigned>(*p++ - '0'));
+    while (digitAt(p));
+    if (p < end && *p == '.') {
+      plain = false;
+      ++p;
+      if (!digitAt(p) && !(p < end && (*p == 'e' || *p == 'E'))) return false;
+    }
+  } else if (p < end && *p == '.') {
+    plain = false;
+    ++p;
+    if (!digitAt(p)) return false;
+  } else {
+    return false;
+  }
+  while (digitAt(p)) {  // fraction digits
+    TakeDigit(digits, static_cast<unsigned>(*p++ - '0'));
+    if (digits.Significant <= 19 && digits.Scale > -1000) --digits.Scale;
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    plain = false;
+    ++p;
+    const bool minus = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (!digitAt(p)) return false;
+    int32_t exponent = 0;
+    do exponent = std::min(exponent * 10 + (*p++ - '0'), 100000);
+    while (digitAt(p));
+    digits.Scale += minus ? -exponent : exponent;
+  }
+  if (!EndsNumber(p < end ? *p : 0)) return false;
   FPos = p;
   std::string_view text(start, static_cast<size_t>(p - start));
   if (*start == '.') {
@@ -326,26 +404,31 @@ bool TJsonReader::ReadNumber() {
   OnNumberText(text);
   if (text.size() >= 256) return false;
 
-  // Digits only, with or without "-": an integer when it fits 64 bits.
-  bool negative = text[0] == '-';
-  uint64_t magnitude = 0;
-  bool integer = true;
-  for (size_t i = negative ? 1 : 0; i < text.size() && integer; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    unsigned digit = static_cast<unsigned>(c - '0');
-    if (!IsDigit(c) || magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) integer = false;
-    else magnitude = magnitude * 10 + digit;
+  if (plain && digits.Significant <= 19) {
+    const uint64_t magnitude = digits.Mantissa;
+    if (!negative) {
+      if (magnitude > 9223372036854775807u) OnUInt64(magnitude);
+      else if (magnitude > 2147483647u) OnInt64(static_cast<int64_t>(magnitude));
+      else OnInteger(static_cast<int32_t>(magnitude));
+      return true;
+    }
+    if (magnitude <= 9223372036854775808u) {
+      if (magnitude > 2147483647u) OnInt64(static_cast<int64_t>(0 - magnitude));
+      else OnInteger(static_cast<int32_t>(-static_cast<int64_t>(magnitude)));
+      return true;
+    }
+  } else if (plain && digits.Significant == 20 && !negative) {
+    // Twenty digits may still fit 64 bits unsigned: the last one is the token's last.
+    constexpr uint64_t kTenth = std::numeric_limits<uint64_t>::max() / 10;
+    const unsigned last = static_cast<unsigned>(text.back() - '0');
+    if (digits.Mantissa < kTenth || (digits.Mantissa == kTenth && last <= std::numeric_limits<uint64_t>::max() % 10)) {
+      OnUInt64(digits.Mantissa * 10 + last);
+      return true;
+    }
   }
-  if (integer && !negative) {
-    if (magnitude > 9223372036854775807u) OnUInt64(magnitude);
-    else if (magnitude > 2147483647u) OnInt64(static_cast<int64_t>(magnitude));
-    else OnInteger(static_cast<int32_t>(magnitude));
-  } else if (integer && magnitude <= 9223372036854775808u) {
-    if (magnitude > 2147483647u) OnInt64(static_cast<int64_t>(0 - magnitude));
-    else OnInteger(static_cast<int32_t>(-static_cast<int64_t>(magnitude)));
-  } else {
-    OnFloat(JsonTokenToDouble(text));
-  }
+  double value = 0;
+  if (plain || !ExactFloat(digits, negative, value)) value = JsonTokenToDouble(text);
+  OnFloat(value);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // native builds: tests/native/PlatformNative.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,11 +24,34 @@ std::string Utf16ToAnsi(std::u16string_view text);
 // of the user's settings applies at once).
 std::u16string ThousandSeparator();
 
+// A file's bytes in one block that is not cleared before the read (a zero
+// byte follows them); Release lets the memory go at once.
+class TFileBytes {
+public:
+  TFileBytes() = default;
+  TFileBytes(const TFileBytes&) = delete;
+  TFileBytes& operator=(const TFileBytes&) = delete;
+  ~TFileBytes() { Release(); }
+
+  std::string_view View() const { return {FData ? FData : "", FSize}; }
+  // Room for size bytes (contents undefined); false when memory runs out.
+  bool Allocate(size_t size);
+  // Keeps the first size bytes (at most the allocated ones).
+  void SetSize(size_t size);
+  char* Data() { return FData; }
+  void Release();
+
+private:
+  char* FData = nullptr;
+  size_t FSize = 0;
+  size_t FCapacity = 0;
+};
+
 // Reads the whole file named by its full UTF-16 name, opened for reading
 // with other processes free to read and write it meanwhile. maxSize > 0
 // refuses a larger file before reading; 0 or below means no limit. False when
 // the file cannot be opened or read, is too large, or does not fit in memory.
-bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, std::string& bytes);
+bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes);
 
 // Writes bytes as the file's new content without ever leaving it half
 // written: a temporary file in the same folder is written and flushed, then

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
@@ -125,34 +127,52 @@ std::u16string ThousandSeparator() {
   return std::u16string(reinterpret_cast<const char16_t*>(buf), static_cast<size_t>(n - 1));
 }
 
-bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, std::string& bytes) {
-  bytes.clear();
+bool TFileBytes::Allocate(size_t size) {
+  Release();
+  if (size >= SIZE_MAX) return false;
+  FData = static_cast<char*>(std::malloc(size + 1));
+  if (!FData) return false;
+  FCapacity = size;
+  SetSize(0);
+  return true;
+}
+
+void TFileBytes::SetSize(size_t size) {
+  FSize = size < FCapacity ? size : FCapacity;
+  if (FData) FData[FSize] = 0;
+}
+
+void TFileBytes::Release() {
+  std::free(FData);
+  FData = nullptr;
+  FSize = FCapacity = 0;
+}
+
+bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes) {
+  bytes.Release();
   FileHandle file(CreateFileW(Wide(fileName), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.Valid()) return false;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0) return false;
   if (maxSize > 0 && size.QuadPart > maxSize) return false;
-  if (static_cast<uint64_t>(size.QuadPart) >= static_cast<uint64_t>(bytes.max_size())) return false;
-  try {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-  } catch (const std::exception&) {
-    return false;
-  }
+  if (static_cast<uint64_t>(size.QuadPart) >= static_cast<uint64_t>(PTRDIFF_MAX)) return false;
+  const size_t total = static_cast<size_t>(size.QuadPart);
+  if (!bytes.Allocate(total)) return false;
   // Another process may write the file meanwhile: keep what was there.
   size_t got = 0;
-  while (got < bytes.size()) {
-    size_t left = bytes.size() - got;
+  while (got < total) {
+    size_t left = total - got;
     DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
     DWORD read = 0;
-    if (!ReadFile(file.h, &bytes[got], chunk, &read, nullptr)) {
-      bytes.clear();
+    if (!ReadFile(file.h, bytes.Data() + got, chunk, &read, nullptr)) {
+      bytes.Release();
       return false;
     }
     if (read == 0) break;
     got += read;
   }
-  bytes.resize(got);
+  bytes.SetSize(got);
   return true;
 }
 

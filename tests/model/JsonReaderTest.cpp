@@ -2,12 +2,16 @@
 // parse entry of the document model.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
+#include <memory>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "model/JsonNode.h"
+#include "model/JsonReader.h"
 #include "model/Platform.h"
 #include "model/uJsonModel.h"
 
@@ -239,6 +243,48 @@ TEST(JsonReader, FloatNodesKeepTheirTextAndValue) {
   EXPECT_TRUE(std::signbit(FloatValue(Item(root, 3))) == false);
   EXPECT_EQ(JsonText(root), "[1.50, 1E400, -1E400, 1e-400, 4.9e-324, 0.5]");
   FreeNode(root);
+}
+
+// Every float is the nearest double to its text, whichever way the reader
+// takes to it: random tokens of all shapes against the library's conversion.
+TEST(JsonReader, FloatsAreTheNearestDoubles) {
+  std::mt19937_64 random(15);
+  auto digits = [&](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  std::string array = "[";
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 20000; ++i) {
+    std::string token = random() % 2 ? "-" : "";
+    token += digits(1 + static_cast<int>(random() % 20));
+    if (random() % 4) token += "." + digits(1 + static_cast<int>(random() % 20));
+    if (random() % 3 == 0)
+      token += std::string(random() % 2 ? "e" : "E") + (random() % 2 ? "-" : "") + std::to_string(random() % 340);
+    if (token.find_first_of(".eE") == std::string::npos) token += ".0";
+    tokens.push_back(token);
+    array += (i ? "," : "") + token;
+  }
+  for (const char* edge : {"9007199254740993.0", "9007199254740992.0", "1e22", "1e23", "4.9e-324", "2.2250738585072014e-308",
+                           "0.1", "-0.0", "0.30000000000000004", "1234567890123456789e-22", "123456789012345678.9e3"}) {
+    tokens.push_back(edge);
+    array += std::string(",") + edge;
+  }
+  array += "]";
+  TJsonNode* parsed = nullptr;
+  ASSERT_TRUE(ParseJsonText(array, parsed, 1252));
+  std::unique_ptr<TJsonNode, void (*)(TJsonNode*)> root(parsed, FreeNode);
+  ASSERT_EQ(Count(parsed), static_cast<int32_t>(tokens.size()));
+  for (int32_t i = 0; i < Count(parsed); ++i) {
+    const std::string& token = tokens[static_cast<size_t>(i)];
+    double expected = 0;
+    auto result = std::from_chars(token.data(), token.data() + token.size(), expected);
+    if (result.ec == std::errc::result_out_of_range) expected = JsonTokenToDouble(token);  // an infinity or a zero
+    const double got = FloatValue(Item(parsed, i));
+    ASSERT_TRUE(got == expected && std::signbit(got) == std::signbit(expected)) << token;
+    ASSERT_EQ(FloatSourceText(Item(parsed, i)), token);
+  }
 }
 
 TEST(JsonReader, FailedNumberLeavesNoPendingText) {

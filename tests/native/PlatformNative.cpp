@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,28 +95,52 @@ std::string Utf16ToAnsi(std::u16string_view text) {
 
 std::u16string ThousandSeparator() { return gThousandSeparator; }
 
-bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, std::string& bytes) {
-  bytes.clear();
+bool TFileBytes::Allocate(size_t size) {
+  Release();
+  if (size >= SIZE_MAX) return false;
+  FData = static_cast<char*>(std::malloc(size + 1));
+  if (!FData) return false;
+  FCapacity = size;
+  SetSize(0);
+  // A large block is written once, page by page: huge pages spare most of
+  // the page faults, which cost as much as the read itself.
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  uintptr_t from = (reinterpret_cast<uintptr_t>(FData) + kHuge - 1) & ~(kHuge - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(FData) + size) & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  return true;
+}
+
+void TFileBytes::SetSize(size_t size) {
+  FSize = size < FCapacity ? size : FCapacity;
+  if (FData) FData[FSize] = 0;
+}
+
+void TFileBytes::Release() {
+  std::free(FData);
+  FData = nullptr;
+  FSize = FCapacity = 0;
+}
+
+bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes) {
+  bytes.Release();
   int fd = ::open(NarrowName(fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = false;
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(maxSize > 0 && st.st_size > maxSize)) {
-    try {
-      bytes.resize(static_cast<size_t>(st.st_size));
-      size_t got = 0;
-      ok = true;
-      while (got < bytes.size()) {
-        ssize_t n = ::read(fd, &bytes[got], bytes.size() - got);
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-      }
-      bytes.resize(ok ? got : 0);
-    } catch (const std::bad_alloc&) {
-      bytes.clear();
-      ok = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(maxSize > 0 && st.st_size > maxSize) &&
+      bytes.Allocate(static_cast<size_t>(st.st_size))) {
+    const size_t total = static_cast<size_t>(st.st_size);
+    size_t got = 0;
+    ok = true;
+    while (got < total) {
+      ssize_t n = ::read(fd, bytes.Data() + got, total - got);
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
     }
+    if (ok) bytes.SetSize(got);
+    else bytes.Release();
   }
   ::close(fd);
   return ok;
