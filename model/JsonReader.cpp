@@ -363,6 +363,7 @@ bool TJsonReader::ReadNumber() {
   if (negative) ++p;
   TNumberDigits digits;
   bool plain = true;  // digits only, with or without "-"
+  const char* const whole = p;
   if (digitAt(p)) {
     do TakeDigit(digits, static_cast<unsigned>(*p++ - '0'));
     while (digitAt(p));
@@ -427,7 +428,20 @@ bool TJsonReader::ReadNumber() {
     }
   }
   double value = 0;
-  if (plain || !ExactFloat(digits, negative, value)) value = JsonTokenToDouble(text);
+  bool exact = false;
+  if (!plain) {
+    exact = ExactFloat(digits, negative, value);
+  } else if (digits.Significant <= 38) {
+#ifdef __SIZEOF_INT128__
+    // An integer beyond 64 bits: exact in 128, then rounded once.
+    unsigned __int128 magnitude = 0;
+    for (const char* d = whole; d < p; ++d) magnitude = magnitude * 10 + static_cast<unsigned>(*d - '0');
+    value = static_cast<double>(magnitude);
+    if (negative) value = -value;
+    exact = true;
+#endif
+  }
+  if (!exact) value = JsonTokenToDouble(text);
   OnFloat(value);
   return true;
 }

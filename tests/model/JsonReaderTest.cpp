@@ -262,12 +262,16 @@ TEST(JsonReader, FloatsAreTheNearestDoubles) {
     if (random() % 4) token += "." + digits(1 + static_cast<int>(random() % 20));
     if (random() % 3 == 0)
       token += std::string(random() % 2 ? "e" : "E") + (random() % 2 ? "-" : "") + std::to_string(random() % 340);
-    if (token.find_first_of(".eE") == std::string::npos) token += ".0";
+    // Integers only when they pass 64 bits: those read as floats too.
+    if (token.find_first_of(".eE") == std::string::npos)
+      token = random() % 2 ? token + ".0" : token.substr(0, token[0] == '-') + "9" + digits(20 + static_cast<int>(random() % 20));
     tokens.push_back(token);
     array += (i ? "," : "") + token;
   }
   for (const char* edge : {"9007199254740993.0", "9007199254740992.0", "1e22", "1e23", "4.9e-324", "2.2250738585072014e-308",
-                           "0.1", "-0.0", "0.30000000000000004", "1234567890123456789e-22", "123456789012345678.9e3"}) {
+                           "0.1", "-0.0", "0.30000000000000004", "1234567890123456789e-22", "123456789012345678.9e3",
+                           "-9223372036854775809", "18446744073709551616", "340282366920938463463374607431768211455",
+                           "340282366920938463463374607431768211456", "99999999999999999999999999999999999999", "-0000000000000000000000018446744073709551616"}) {
     tokens.push_back(edge);
     array += std::string(",") + edge;
   }
