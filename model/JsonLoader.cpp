@@ -167,6 +167,12 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     std::string_view text;
     if (encoding == teUtf8) {
       text = bytes.View().substr(Utf8MarkLength(bytes.View()));
+    } else if (encoding == teAnsi) {
+      // Through UTF-16, twice the file's size: the bytes go before the second step.
+      std::u16string wide = platform::AnsiToUtf16(bytes.View());
+      bytes.Release();
+      decoded = Utf16ToUtf8(wide);
+      text = decoded;
     } else {
       decoded = DecodeToUtf8(bytes.View(), encoding);
       bytes.Release();

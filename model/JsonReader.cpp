@@ -194,6 +194,7 @@ bool TJsonReader::OnlyBlanksFollow() { return SkipBlanks() && FPos == FEnd; }
 
 // Blanks and comments; false on a lone "/" or an unclosed comment.
 bool TJsonReader::SkipBlanks() {
+  if (FPos < FEnd && static_cast<unsigned char>(*FPos) > ' ' && *FPos != '/') return true;  // the common case
   while (FPos < FEnd) {
     char c = *FPos;
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
