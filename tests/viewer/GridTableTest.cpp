@@ -113,7 +113,10 @@ TEST_F(GridTableTest, FlatLevelCommandRebuildsOnlyOnAChange) {
 // marks of the open menu, then picks an item with the keyboard.
 class LevelMenuUser {
  public:
-  explicit LevelMenuUser(int pick) : pick_(pick) {
+  // With a relay, the host first acts from inside the menu's loop: the
+  // message goes to that window, and the pick follows if the menu is still open.
+  explicit LevelMenuUser(int pick, HWND relay = nullptr, UINT message = 0, LPARAM lParam = 0)
+      : pick_(pick), relay_(relay), message_(message), lParam_(lParam) {
     thread_ = CreateThread(nullptr, 0, &LevelMenuUser::Run, this, 0, nullptr);
   }
   ~LevelMenuUser() {
@@ -139,6 +142,11 @@ class LevelMenuUser {
     HMENU handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
     for (UINT id = cmdFlatLevel0; id <= cmdFlatLevel2; ++id)
       user->checks_ += (GetMenuState(handle, id, MF_BYCOMMAND) & MF_CHECKED) ? 'x' : '-';
+    if (user->relay_) {
+      PostMessageW(user->relay_, user->message_, 0, user->lParam_);
+      Sleep(300);
+      if (!IsWindow(menu) || !IsWindowVisible(menu)) return 0;
+    }
     if (user->pick_ < 0) {
       PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     } else {
@@ -149,6 +157,9 @@ class LevelMenuUser {
   }
 
   int pick_;
+  HWND relay_;
+  UINT message_;
+  LPARAM lParam_;
   HANDLE thread_ = nullptr;
   std::string checks_;
 };
@@ -193,6 +204,64 @@ TEST_F(GridTableTest, LevelFiveFromTheSettingsShowsNoCheckMarkUntilALevelIsChose
     EXPECT_EQ(user.Checks(), "---");
   }
   EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 2+");
+}
+
+constexpr UINT kHostCloses = WM_APP + 7;
+constexpr UINT kHostDestroys = WM_APP + 8;
+using CloseFn = void(__stdcall*)(HWND);
+CloseFn CloseExport = nullptr;
+int HostActions = 0;
+
+LRESULT CALLBACK HostActsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kHostCloses || message == kHostDestroys) {
+    ++HostActions;
+    if (message == kHostCloses) CloseExport(reinterpret_cast<HWND>(lParam));
+    else DestroyWindow(reinterpret_cast<HWND>(lParam));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The host may close the viewer or destroy its window while one of the
+// viewer's popup menus runs its loop: the menu ends with its owner window,
+// no choice made in it is applied, and nothing runs on the freed viewer.
+TEST_F(GridTableTest, AViewerClosedWhileItsMenuIsOpenGoesOnceTheMenuEnds) {
+  CloseExport = reinterpret_cast<CloseFn>(GetProcAddress(host.Module(), "ListCloseWindow"));
+  HWND relay = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(relay, nullptr);
+  SetWindowLongPtrW(relay, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HostActsProc));
+  struct Case {
+    const char* name;
+    bool levelMenu;  // else the context menu
+    UINT action;
+  } cases[] = {
+      {"level menu, closed", true, kHostCloses},
+      {"level menu, window destroyed", true, kHostDestroys},
+      {"context menu, closed", false, kHostCloses},
+      {"context menu, window destroyed", false, kHostDestroys},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    ViewerControls c = OpenRoot(R"([{"id": 1, "pos": {"x": 2}}])");
+    HostActions = 0;
+    {
+      // Level 2 (or the context menu's third entry) picked once the host has acted.
+      LevelMenuUser user(2, relay, t.action, reinterpret_cast<LPARAM>(c.viewer));
+      if (t.levelMenu) {
+        ClickLevelPart(c);
+      } else {
+        SendMessageW(c.viewer, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.viewer), MAKELPARAM(-1, -1));
+        Pump();
+      }
+      user.Checks();
+    }
+    Pump();
+    EXPECT_EQ(HostActions, 1);
+    EXPECT_FALSE(IsWindow(c.viewer));
+    CloseExport(c.viewer);  // the gone window is left alone
+    if (t.levelMenu && t.action == kHostCloses) EXPECT_EQ(host.Setting("FlatViewLevel"), "<none>") << "no choice applied";
+  }
+  DestroyWindow(relay);
 }
 
 } // namespace
