@@ -86,15 +86,17 @@ TEST_F(TestHostKeysTest, CtrlFInTheGridOpensTheFindBar) {
     HWND findBar = FindChild(find.found, 900);
     ASSERT_NE(findBar, nullptr);
     EXPECT_FALSE(IsWindowVisible(findBar));
+    // Typed keys go to the foreground window; on a busy machine it takes a while to become so.
     SetForegroundWindow(find.found);
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == find.found; }, 5000));
     Pump(100);
     // Held as a user holds them: the key-down handed back reaches the host while Ctrl is still down.
     KeyInput(VK_CONTROL, false);
     KeyInput('F', false);
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(findBar) != FALSE; }, 5000)) << "the find bar opened";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(findBar) != FALSE; }, 15000)) << "the find bar opened";
     KeyInput('F', true);
     KeyInput(VK_CONTROL, true);
-    EXPECT_TRUE(WaitFor([&] { return FocusOf(find.found) == findBar; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return FocusOf(find.found) == findBar; }, 5000));
     PostMessageW(find.found, WM_CLOSE, 0, 0);
   }
   if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
