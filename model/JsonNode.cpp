@@ -85,7 +85,9 @@ public:
   using TTailed::operator delete;
   ~TJsonString() { room_text::Release(Tail<char>(), FOnHeap); }
 
-  std::string_view View() const { return room_text::View(const_cast<TJsonString*>(this)->Tail<char>(), FSize, FOnHeap); }
+  std::string_view View() const {
+    return room_text::View(const_cast<TJsonString*>(this)->Tail<char>(), FSize, FOnHeap);
+  }
   void Assign(std::string_view text) { room_text::Assign(Tail<char>(), FSize, FOnHeap, text); }
 
 private:

@@ -229,9 +229,10 @@ public:
   virtual std::string_view SourceText() const { return {}; }
 
 protected:
-  // A derived class's text (room_text): here they fill the header's padding.
-  uint8_t FTextOnHeap = 0;
-  uint32_t FTextSize = 0;
+  // The source text of the model's class (room_text), here to fill the
+  // header's padding; its bytes lie in the room behind that class.
+  uint8_t FSourceTextOnHeap = 0;
+  uint32_t FSourceTextSize = 0;
   double FValue;
 };
 

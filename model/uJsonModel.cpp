@@ -24,9 +24,9 @@ TSourceFloatNumber* TSourceFloatNumber::Create(double value, size_t textCapacity
 
 // A text on the heap goes; the room takes no text then, so nothing can throw.
 void TSourceFloatNumber::ClearText() noexcept {
-  room_text::Release(Room(), FTextOnHeap);
-  FTextOnHeap = 0;
-  FTextSize = 0;
+  room_text::Release(Room(), FSourceTextOnHeap);
+  FSourceTextOnHeap = 0;
+  FSourceTextSize = 0;
 }
 
 void* TSourceFloatNumber::operator new(size_t size, TNodeTail tail) { return AllocateNode(size, tail); }
@@ -62,7 +62,7 @@ void TSourceFloatNumber::SetIntValue(int32_t value) {
 }
 
 std::string TSourceFloatNumber::TextOrFormatted() const {
-  if (FTextSize == 0) return TJsonFloatNode::TextOrFormatted();
+  if (FSourceTextSize == 0) return TJsonFloatNode::TextOrFormatted();
   return std::string(SourceText());
 }
 

@@ -33,14 +33,14 @@ public:
   void SetVariantValue(const TJsonVariant& value) override;
   void ClearValue() override;
   TJsonFloatNode* CloneWithText() const override;
-  std::string_view SourceText() const override { return room_text::View(Room(), FTextSize, FTextOnHeap); }
-  ~TSourceFloatNumber() override { room_text::Release(Room(), FTextOnHeap); }
+  std::string_view SourceText() const override { return room_text::View(Room(), FSourceTextSize, FSourceTextOnHeap); }
+  ~TSourceFloatNumber() override { room_text::Release(Room(), FSourceTextOnHeap); }
 
 private:
   explicit TSourceFloatNumber(double value) : TJsonFloatNode(value) {}
   char* Room() { return reinterpret_cast<char*>(this) + sizeof(TSourceFloatNumber); }
   const char* Room() const { return reinterpret_cast<const char*>(this) + sizeof(TSourceFloatNumber); }
-  void SetText(std::string_view text) { room_text::Assign(Room(), FTextSize, FTextOnHeap, text); }
+  void SetText(std::string_view text) { room_text::Assign(Room(), FSourceTextSize, FSourceTextOnHeap, text); }
   void ClearText() noexcept;
 };
 
