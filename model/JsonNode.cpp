@@ -2,6 +2,7 @@
 #include "model/JsonNode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -18,6 +19,10 @@ namespace quorvel {
 namespace {
 
 [[noreturn]] void Fail(const char* message) { throw EJsonError(message); }
+
+// Arena nodes whose text is on the heap, in all arenas (a node does not know
+// its arena): while there are any, no arena is freed without a visit.
+std::atomic<size_t> ArenaHeapTexts{0};
 
 // Nodes made with a TNodeTail: from an arena or the heap, items (if any)
 // right behind the node in the same allocation.
@@ -83,12 +88,12 @@ public:
   }
   using TTailed::operator new;
   using TTailed::operator delete;
-  ~TJsonString() { room_text::Release(Tail<char>(), FOnHeap); }
+  ~TJsonString() { room_text::Release(Tail<char>(), FOnHeap, FFromArena); }
 
   std::string_view View() const {
     return room_text::View(const_cast<TJsonString*>(this)->Tail<char>(), FSize, FOnHeap);
   }
-  void Assign(std::string_view text) { room_text::Assign(Tail<char>(), FSize, FOnHeap, text); }
+  void Assign(std::string_view text) { room_text::Assign(Tail<char>(), FSize, FOnHeap, text, FFromArena); }
 
 private:
   TJsonString() : TJsonNode(jkString) {}
@@ -143,8 +148,18 @@ void Push(std::vector<TFreeWork>& work, TJsonNode* node, const TNodeArena* owner
   }
 }
 
+// The last top of an unchanged arena, while no arena node's text is on the
+// heap, holds nothing but its arena's nodes: the chunks go at once.
+bool FreedWithArena(TJsonNode* node, const TNodeArena* owner) noexcept {
+  if (!node->FFromArena) return false;
+  TNodeArena* arena = ContainerArena(node);
+  if (!arena || arena == owner || arena->FTops != 1 || arena->FChanged || ArenaHeapTexts.load() != 0) return false;
+  delete arena;
+  return true;
+}
+
 void FreeTree(TJsonNode* node, const TNodeArena* owner) noexcept {
-  if (!node) return;
+  if (!node || FreedWithArena(node, owner)) return;
   std::vector<TFreeWork> work;
   std::vector<TNodeArena*> released;
   TakeChildren(node, work);
@@ -152,6 +167,7 @@ void FreeTree(TJsonNode* node, const TNodeArena* owner) noexcept {
   while (!work.empty()) {
     TFreeWork next = work.back();
     work.pop_back();
+    if (FreedWithArena(next.Node, next.Owner)) continue;
     TakeChildren(next.Node, work);
     Dispose(next.Node, next.Owner, released);
   }
@@ -478,13 +494,17 @@ public:
       throw;
     }
     names->Push(name);
+    if (FArena) FArena->FChanged = true;
     Install(names);
     if (names->IndexSize) names->IndexInsert(count);
   }
 
   // Gives the object a names block of its own, so that Remove cannot fail.
   void OwnNames() {
-    if (FNames && !FOwnNames) Install(Writable(Count(), 0));
+    if (!FNames || FOwnNames) return;
+    TMemberNames* names = Writable(Count(), 0);
+    if (FArena) FArena->FChanged = true;
+    Install(names);
   }
 
   // Removes the member and hands back its value; after OwnNames.
@@ -684,7 +704,7 @@ void Discard(TJsonNode* node) noexcept {
 
 } // namespace
 
-void room_text::Assign(char* room, uint32_t& size, uint8_t& onHeap, std::string_view text) {
+void room_text::Assign(char* room, uint32_t& size, uint8_t& onHeap, std::string_view text, bool inArena) {
   if (text.size() > 0x7FFFFFFF) Fail("text too long");
   size_t fits = onHeap ? RoomFor(0) : RoomFor(size);
   if (text.size() <= fits) {
@@ -692,15 +712,24 @@ void room_text::Assign(char* room, uint32_t& size, uint8_t& onHeap, std::string_
     if (onHeap) std::memcpy(&old, room, sizeof old);
     if (!text.empty()) std::memmove(room, text.data(), text.size());
     delete[] old;  // after the copy: the text may lie in it
+    if (old && inArena) --ArenaHeapTexts;
     onHeap = 0;
   } else {
     char* heap = new char[text.size()];
     std::memcpy(heap, text.data(), text.size());
-    Release(room, onHeap);
+    if (onHeap) ReleaseHeap(room, false);  // the count stays: the text stays on the heap
+    else if (inArena) ++ArenaHeapTexts;
     std::memcpy(room, &heap, sizeof heap);
     onHeap = 1;
   }
   size = static_cast<uint32_t>(text.size());
+}
+
+void room_text::ReleaseHeap(char* room, bool inArena) noexcept {
+  char* heap;
+  std::memcpy(&heap, room, sizeof heap);
+  delete[] heap;
+  if (inArena) --ArenaHeapTexts;
 }
 
 // --- The layer's float node ---
@@ -842,7 +871,25 @@ TJsonNode* CloneNode(const TJsonNode* node) {
   return nullptr;
 }
 
+namespace {
+
+// Notes nodes given to a new container of the arena that are not its own.
+void NoteForeign(TJsonNode* const* items, size_t count, TNodeArena* arena) noexcept {
+  if (!arena || arena->FChanged) return;
+  for (size_t i = 0; i < count; ++i) {
+    TJsonNode* item = items[i];
+    bool container = item->FKind == jkArray || item->FKind == jkObject;
+    if (!item->FFromArena || (container && ContainerArena(item) != arena)) {
+      arena->FChanged = true;
+      return;
+    }
+  }
+}
+
+} // namespace
+
 TJsonNode* NewArrayOf(TJsonNode* const* items, size_t count, TNodeArena* arena) {
+  NoteForeign(items, count, arena);
   TJsonArray* array = TJsonArray::Create(count, arena);
   array->FItems.Assign(items, count);  // within the room: cannot throw
   return array;
@@ -864,6 +911,7 @@ TJsonNode* NewObjectOf(TJsonNode* const* values, const TJsonNameRef* names, cons
       Fail("duplicate member");
     }
   }
+  NoteForeign(values, count, arena);
   object->Fill(values, count, list, list && !arena);
   return object;
 }
@@ -1003,6 +1051,7 @@ void AddElement(TJsonNode* array, TJsonNode* node) {
   TJsonArray::CheckCount(a->FItems.Size() + 1);
   a->FItems.Append(&node, 1);
   Attached(node, a->FArena);
+  if (a->FArena) a->FArena->FChanged = true;
 }
 
 namespace {
@@ -1042,6 +1091,7 @@ void InsertElement(TJsonNode* array, int32_t index, TJsonNode* node) {
   TJsonArray::CheckCount(a->FItems.Size() + 1);
   a->FItems.Insert(static_cast<size_t>(index), node);
   Attached(node, a->FArena);
+  if (a->FArena) a->FArena->FChanged = true;
 }
 
 void DeleteElement(TJsonNode* array, int32_t index) {
@@ -1069,6 +1119,7 @@ void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node) {
   if (o->Find(name) >= 0) Fail("duplicate member");
   o->Append(name, node);  // the name may be a part of one of this object's names
   Attached(node, o->FArena);
+  if (o->FArena) o->FArena->FChanged = true;
 }
 
 void AddMemberString(TJsonNode* object, std::string_view name, std::string_view text) {

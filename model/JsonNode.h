@@ -67,6 +67,10 @@ public:
   // The member names of this arena's objects by a hash of them, so that
   // objects with the same names share one list (made on first use).
   void** FNameLists = nullptr;
+  // Set once a container of it was changed or given a node from elsewhere:
+  // then its nodes may hold heap memory, and freeing visits each of them.
+  // Until then the last top goes with the chunks at once.
+  bool FChanged = false;
 
 private:
   struct TChunk {
@@ -189,13 +193,13 @@ inline std::string_view View(const char* room, uint32_t size, uint8_t onHeap) {
   std::memcpy(&heap, room, sizeof heap);
   return {heap, size};
 }
-// Strong guarantee; the text may be a part of the node's own text.
-void Assign(char* room, uint32_t& size, uint8_t& onHeap, std::string_view text);
-inline void Release(char* room, uint8_t onHeap) {
-  if (!onHeap) return;
-  char* heap;
-  std::memcpy(&heap, room, sizeof heap);
-  delete[] heap;
+// Strong guarantee; the text may be a part of the node's own text. An arena
+// node's text on the heap is counted: while any is, FreeNode visits nodes.
+void Assign(char* room, uint32_t& size, uint8_t& onHeap, std::string_view text, bool inArena);
+void ReleaseHeap(char* room, bool inArena) noexcept;
+inline void Release(char* room, uint8_t& onHeap, bool inArena) noexcept {
+  if (onHeap) ReleaseHeap(room, inArena);
+  onHeap = 0;
 }
 } // namespace room_text
 

@@ -24,8 +24,7 @@ TSourceFloatNumber* TSourceFloatNumber::Create(double value, size_t textCapacity
 
 // A text on the heap goes; the room takes no text then, so nothing can throw.
 void TSourceFloatNumber::ClearText() noexcept {
-  room_text::Release(Room(), FSourceTextOnHeap);
-  FSourceTextOnHeap = 0;
+  room_text::Release(Room(), FSourceTextOnHeap, FFromArena);
   FSourceTextSize = 0;
 }
 

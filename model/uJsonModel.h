@@ -33,14 +33,18 @@ public:
   void SetVariantValue(const TJsonVariant& value) override;
   void ClearValue() override;
   TJsonFloatNode* CloneWithText() const override;
-  std::string_view SourceText() const override { return room_text::View(Room(), FSourceTextSize, FSourceTextOnHeap); }
-  ~TSourceFloatNumber() override { room_text::Release(Room(), FSourceTextOnHeap); }
+  std::string_view SourceText() const override {
+    return room_text::View(Room(), FSourceTextSize, FSourceTextOnHeap);
+  }
+  ~TSourceFloatNumber() override { room_text::Release(Room(), FSourceTextOnHeap, FFromArena); }
 
 private:
   explicit TSourceFloatNumber(double value) : TJsonFloatNode(value) {}
   char* Room() { return reinterpret_cast<char*>(this) + sizeof(TSourceFloatNumber); }
   const char* Room() const { return reinterpret_cast<const char*>(this) + sizeof(TSourceFloatNumber); }
-  void SetText(std::string_view text) { room_text::Assign(Room(), FSourceTextSize, FSourceTextOnHeap, text); }
+  void SetText(std::string_view text) {
+    room_text::Assign(Room(), FSourceTextSize, FSourceTextOnHeap, text, FFromArena);
+  }
   void ClearText() noexcept;
 };
 

@@ -5,6 +5,7 @@
 // once keep their own number texts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +157,39 @@ TEST(ParsedNodes, TextsMoveBetweenTheirRoomAndTheHeap) {
   FreeNode(root);
   EXPECT_EQ(JsonText(copy), R"(["z", "qqqq", 1, 1])");
   FreeNode(copy);
+}
+
+// A parse freed in one step must still free what one edit put on the heap
+// (the leak check of the native build watches each case).
+TEST(ParsedNodes, OneEditOnTheHeapIsFreedWithTheDocument) {
+  const std::string longText(64, 'w');
+  const std::function<void(TJsonNode*)> edits[] = {
+      [&](TJsonNode* root) { SetFromText(Item(Item(root, 0), 0), longText); },
+      [&](TJsonNode* root) { SetFromText(Item(Item(root, 0), 1), "1.0000000000000000000000000001"); },
+      [&](TJsonNode* root) { AddString(Item(Item(root, 0), 2), "new"); },
+      [&](TJsonNode* root) { AddElement(Item(Item(root, 1), 1), NewObject()); },
+      [&](TJsonNode* root) { AddMemberBoolean(Item(root, 1), "z", true); },
+      [&](TJsonNode* root) { DeleteMember(Item(root, 1), 0); },
+      [&](TJsonNode* root) { DeleteMemberByName(Item(root, 1), "k"); },
+      [&](TJsonNode* root) { FreeNode(ExtractMember(Item(root, 1), 0)); },
+      [&](TJsonNode* root) { AddElement(Item(Item(root, 1), 1), ExtractElement(Item(root, 0), 2)); },
+      [&](TJsonNode* root) {  // another parse's container inside this one
+        AddElement(Item(Item(root, 0), 2), Parse(R"([{"q": "tiny"}])"));
+      },
+  };
+  for (const auto& edit : edits) {
+    TJsonNode* root = Parse(R"([["short", 1.5, []], {"k": "v", "m": [1]}])");
+    ASSERT_NE(root, nullptr);
+    EXPECT_NO_THROW(edit(root));
+    TJsonNode* other = Parse(R"([{"k": "v"}])");  // unchanged, freed while the edited one lives
+    FreeNode(other);
+    FreeNode(root);
+  }
+  // A text back in its room leaves nothing on the heap.
+  TJsonNode* root = Parse(R"(["short"])");
+  SetFromText(Item(root, 0), longText);
+  SetFromText(Item(root, 0), "s");
+  FreeNode(root);
 }
 
 // A document of floats whose texts differ from every other document's.
