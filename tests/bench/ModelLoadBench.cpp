@@ -26,29 +26,44 @@ uint64_t HeldBytes() {
 
 [[maybe_unused]] const bool kModelReady = (JsonModelInit(), true);
 
+// The load and RapidJSON's parse take turns, so that both meet the memory in
+// the same state: the first turn on memory the process may never have used
+// (each page faulted in), the later ones on memory the previous turn gave
+// back. One after the other instead, whichever runs second finds it warm.
 void LoadBeside(const std::string& name) {
   BENCH_DATA_FILE(file, name);
-  double parse = bench::RapidJsonParseSeconds(file);
-  TJsonNode* data = nullptr;
-  double load = bench::BestSeconds(3, [&] {
-    if (data) FreeNode(data);
-    data = nullptr;
+  const std::string bytes = bench::ReadBytes(file);
+  double firstParse = 0, firstLoad = 0, parse = 1e300, load = 1e300;
+  for (int turn = 0; turn < 4; ++turn) {
+    auto* doc = new rapidjson::Document;
+    double p = bench::Seconds([&] { doc->Parse(bytes.data(), bytes.size()); });
+    ASSERT_FALSE(doc->HasParseError());
+    delete doc;
+    TJsonNode* data = nullptr;
     std::u16string encoding;
     bool malformed = false;
-    ASSERT_TRUE(LoadJsonFile(file.u16string(), 0, 0, data, encoding, malformed));
-  });
-  FreeNode(data);
-  data = nullptr;
+    double l = bench::Seconds([&] { ASSERT_TRUE(LoadJsonFile(file.u16string(), 0, 0, data, encoding, malformed)); });
+    FreeNode(data);
+    if (turn == 0) {
+      firstParse = p;
+      firstLoad = l;
+    } else {
+      parse = std::min(parse, p);
+      load = std::min(load, l);
+    }
+  }
   // The document alone: what the process holds with it, less what it held before.
   uint64_t before = HeldBytes();
+  TJsonNode* data = nullptr;
   std::u16string encoding;
   bool malformed = false;
   ASSERT_TRUE(LoadJsonFile(file.u16string(), 0, 0, data, encoding, malformed));
   uint64_t document = HeldBytes() - before;
   double free = bench::Seconds([&] { FreeNode(data); });
-  std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s\n", name.c_str(),
-              bench::MB(bench::fs::file_size(file)), parse);
+  std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s (first turn %.3f s)\n", name.c_str(),
+              bench::MB(bench::fs::file_size(file)), parse, firstParse);
   bench::Report("model load (read, decode, parse)", load, parse);
+  bench::Report("  first turn", firstLoad, firstParse);
   bench::Report("model free", free, parse);
   bench::ReportMemory("document", document, bench::fs::file_size(file));
 }

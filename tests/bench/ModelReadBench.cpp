@@ -6,10 +6,8 @@
 
 #include <rapidjson/reader.h>
 
-#include "model/JsonLoader.h"
 #include "model/JsonReader.h"
 #include "model/Platform.h"
-#include "model/uJsonModel.h"
 
 using namespace quorvel;
 
@@ -77,42 +75,6 @@ void ReadBeside(const std::string& name) {
   bench::Report("  as a ratio to RapidJSON SAX", read, sax);
   bench::Report("file read", fileRead, parse);
 }
-
-// The load and RapidJSON's parse in turns, so that both meet the memory in
-// the same state: the first turn on memory the process never used (each page
-// faulted in), the later ones on memory the previous turn gave back. Taken
-// one after the other instead, whichever runs second finds the memory warm.
-void LoadInTurns(const std::string& name) {
-  BENCH_DATA_FILE(file, name);
-  JsonModelInit();
-  const std::string bytes = bench::ReadBytes(file);
-  double coldParse = 0, coldLoad = 0, warmParse = 1e300, warmLoad = 1e300;
-  for (int turn = 0; turn < 4; ++turn) {
-    auto* doc = new rapidjson::Document;
-    double parse = bench::Seconds([&] { doc->Parse(bytes.data(), bytes.size()); });
-    ASSERT_FALSE(doc->HasParseError());
-    delete doc;
-    TJsonNode* data = nullptr;
-    std::u16string encoding;
-    bool malformed = false;
-    double load = bench::Seconds([&] { ASSERT_TRUE(LoadJsonFile(file.u16string(), 0, 0, data, encoding, malformed)); });
-    FreeNode(data);
-    if (turn == 0) {
-      coldParse = parse;
-      coldLoad = load;
-    } else {
-      warmParse = std::min(warmParse, parse);
-      warmLoad = std::min(warmLoad, load);
-    }
-  }
-  std::printf("%s (%.1f MB), RapidJSON DOM parse first %.3f s, later %.3f s\n", name.c_str(),
-              bench::MB(bench::fs::file_size(file)), coldParse, warmParse);
-  bench::Report("model load, first turn", coldLoad, coldParse);
-  bench::Report("model load, later turns", warmLoad, warmParse);
-}
-
-TEST(ModelRead, LoadInTurnsObjects700000) { LoadInTurns("objects-700000.json"); }
-TEST(ModelRead, LoadInTurnsNumbers1000000) { LoadInTurns("numbers-1000000.json"); }
 
 TEST(ModelRead, Objects70000) { ReadBeside("objects-70000.json"); }
 TEST(ModelRead, Objects700000) { ReadBeside("objects-700000.json"); }
