@@ -216,7 +216,7 @@ void TJsonViewer::UpdateStatusBar(TJsonNode* node, int32_t rowCount) {
                 u" Rows: " + Number(rowCount) + u"/" + Number(static_cast<int64_t>(FCells.size())));
 
   std::u16string cell;
-  if (FCurRow >= 0 && FCurCol >= 0) cell = u" " + Number(int64_t{FCurRow} + 1) + u":" + Number(int64_t{FCurCol} + 1);
+  if (FCurRow >= 0 && FCurCol >= 0) cell = Spaced(Number(int64_t{FCurRow} + 1) + u":" + Number(int64_t{FCurCol} + 1));
   SetStatusText(FStatusBar, sbCell, cell);
 
   SetupStatusParts();

@@ -198,9 +198,12 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
     FSavedFontSize = FFontSize;
     FSavedTabNo = CurrentTab(FTabs);
 
-    FillTree();
+    // The controls take their places before the tree is filled: under Wine a
+    // tree filled at its first small size pays several times over for its
+    // items, once when they are added and again when it is resized.
     ApplyColors();
     LayoutControls();
+    FillTree();
   } catch (...) {
     Destroy(false);
     throw;
