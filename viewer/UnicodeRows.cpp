@@ -40,6 +40,9 @@ TUnicodeRows& TUnicodeRows::operator=(TUnicodeRows&& other) noexcept {
   rowStart_ = std::move(other.rowStart_);
   fill_ = std::exchange(other.fill_, TCellRef{0, 0});
   hasFill_ = std::exchange(other.hasFill_, false);
+  sparse_ = std::exchange(other.sparse_, false);
+  madeCells_ = std::move(other.madeCells_);
+  other.madeCells_.clear();
   other.blocks_.clear();
   other.sources_.clear();
   other.rowStart_.clear();
@@ -51,6 +54,7 @@ TUnicodeRows::~TUnicodeRows() { std::free(cells_); }
 void TUnicodeRows::clear() { *this = TUnicodeRows(); }
 
 void TUnicodeRows::GrowCells(size_t cells) {
+  if (sparse_) Densify();
   if (cells <= cellCapacity_) return;
   size_t capacity = std::max(cells, cellCapacity_ * 2);
   if (capacity > std::numeric_limits<size_t>::max() / sizeof(TCellRef)) throw std::bad_alloc();
@@ -121,16 +125,16 @@ void TUnicodeRows::AddRowsFromSources(size_t rows, std::vector<TTextSource> sour
   if (columns != 0 && rows > std::numeric_limits<size_t>::max() / columns) throw std::length_error("table too large");
   size_t cells = rows * columns;
   if (cells > std::numeric_limits<size_t>::max() / sizeof(TCellRef)) throw std::bad_alloc();
-  // Zeroed by the allocator: a large block comes untouched from the system.
   std::free(cells_);
   cells_ = nullptr;
   cellCapacity_ = 0;
-  if (cells > 0) {
+  cellCount_ = cells;
+  sparse_ = cells >= kSparseFrom;
+  if (!sparse_ && cells > 0) {
     cells_ = static_cast<TCellRef*>(std::calloc(cells, sizeof(TCellRef)));
     if (!cells_) throw std::bad_alloc();
     cellCapacity_ = cells;
   }
-  cellCount_ = cells;
   sources_ = std::move(sources);
   rows_ = rows;
   columns_ = columns;
@@ -148,13 +152,42 @@ TUnicodeRows::TCellRef TUnicodeRows::Make(size_t cell) const {
   return Store(made_);
 }
 
+TCellText TUnicodeRows::SparseText(size_t cell) const {
+  auto found = madeCells_.find(cell);
+  if (found != madeCells_.end()) return View(found->second);
+  TCellRef ref = Make(cell);
+  madeCells_.emplace(cell, ref);
+  // An entry of the map costs several cells of the array.
+  if (madeCells_.size() > cellCount_ / 8) Densify();
+  return View(ref);
+}
+
+// The cells as an array, zeroed by the allocator (a large block comes
+// untouched from the system), with the ones made so far.
+void TUnicodeRows::Densify() const {
+  if (!sparse_) return;
+  auto* cells = static_cast<TCellRef*>(std::calloc(std::max<size_t>(cellCount_, 1), sizeof(TCellRef)));
+  if (!cells) throw std::bad_alloc();
+  for (const auto& [cell, ref] : madeCells_) cells[cell] = ref;
+  cells_ = cells;
+  cellCapacity_ = std::max<size_t>(cellCount_, 1);
+  sparse_ = false;
+  std::unordered_map<size_t, TCellRef>().swap(madeCells_);
+}
+
 void TUnicodeRows::SetText(size_t row, size_t col, std::u16string_view text) {
-  cells_[FirstCell(row) + col] = Store(text);
+  size_t cell = FirstCell(row) + col;
+  TCellRef ref = Store(text);
+  if (sparse_) madeCells_[cell] = ref;
+  else cells_[cell] = ref;
 }
 
 size_t TUnicodeRows::MemoryBytes() const {
+  // A map entry: its node (key, value, link, cached hash) and its bucket.
+  size_t sparse = madeCells_.size() * (sizeof(size_t) * 3 + sizeof(TCellRef)) +
+                  madeCells_.bucket_count() * sizeof(void*);
   return blockChars_ * sizeof(char16_t) + blocks_.capacity() * sizeof(blocks_[0]) +
-         cellCapacity_ * sizeof(TCellRef) + rowStart_.capacity() * sizeof(uint32_t);
+         cellCapacity_ * sizeof(TCellRef) + sparse + rowStart_.capacity() * sizeof(uint32_t);
 }
 
 } // namespace quorvel

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvel {
@@ -94,13 +95,15 @@ class TUnicodeRows {
   };
   static constexpr uint32_t kBlockBits = 16;
   static constexpr uint32_t kBlockChars = uint32_t{1} << kBlockBits;
+  // Tables made from sources of at least this many cells start sparse.
+  static constexpr size_t kSparseFrom = 4096;
 
   // Const: a text made while the table is read is kept as well.
   TCellRef Store(std::u16string_view text) const;
   void EndRow(size_t cells);
   void GrowCells(size_t cells);
   void PushCell(TCellRef ref) {
-    if (cellCount_ == cellCapacity_) GrowCells(cellCount_ + 1);
+    if (sparse_ || cellCount_ == cellCapacity_) GrowCells(cellCount_ + 1);
     cells_[cellCount_++] = ref;
   }
   size_t FirstCell(size_t row) const { return rowStart_.empty() ? row * columns_ : rowStart_[row]; }
@@ -108,11 +111,14 @@ class TUnicodeRows {
     return TCellText(blocks_[ref.offset >> kBlockBits].get() + (ref.offset & (kBlockChars - 1)), ref.length);
   }
   TCellText TextAt(size_t cell) const {
+    if (sparse_) return SparseText(cell);
     TCellRef& ref = cells_[cell];
     if (ref.offset == 0) ref = Make(cell);
     return View(ref);
   }
   TCellRef Make(size_t cell) const;
+  TCellText SparseText(size_t cell) const;
+  void Densify() const;
 
   // A text longer than a block gets a block of its own, which takes as many
   // block numbers as it spans (the later ones stay empty). Reading a text may
@@ -120,11 +126,14 @@ class TUnicodeRows {
   mutable std::vector<std::unique_ptr<char16_t[]>> blocks_;
   mutable size_t blockChars_ = 0;  // characters allocated in blocks
   mutable size_t next_ = 0;        // offset of the next free character; a multiple of kBlockChars starts a new block
-  // Allocated zeroed, so that the cells of a table made from sources cost no
-  // memory until their pages are written.
-  TCellRef* cells_ = nullptr;
+  // Allocated zeroed. A large table made from sources starts without them:
+  // the few cells made (those shown and sized) are kept by number in sparse_,
+  // until so many are made that the array is smaller.
+  mutable TCellRef* cells_ = nullptr;
   size_t cellCount_ = 0;
-  size_t cellCapacity_ = 0;
+  mutable size_t cellCapacity_ = 0;
+  mutable bool sparse_ = false;
+  mutable std::unordered_map<size_t, TCellRef> madeCells_;
   mutable std::u16string made_;  // the text being made
   std::vector<TTextSource> sources_;
   size_t rows_ = 0;

@@ -117,6 +117,17 @@ TEST(UnicodeRowsTest, RowsFromSourcesAreMadeWhenReadAndOnce) {
   EXPECT_EQ(made[0], 99999) << "each text made once (one was set instead)";
   EXPECT_THROW(rows.AddRowsFromSources(1, {nullptr}), std::logic_error) << "sources fill an empty table only";
 
+  TUnicodeRows later;
+  later.AddRowsFromSources(5000, {[](size_t row, std::u16string& out) { out += row == 4999 ? u"last" : u"x"; }});
+  EXPECT_EQ(later[4999][0], u"last");
+  later.SetText(3, 0, u"three");
+  later.AddRow({u"a", u"b"});  // a row of another width after the rows from sources
+  ASSERT_EQ(later.size(), 5001u);
+  EXPECT_EQ(later[3][0], u"three");
+  EXPECT_EQ(later[4999][0], u"last");
+  EXPECT_EQ(later[4998][0], u"x");
+  EXPECT_EQ(later[5000][1], u"b");
+
   TUnicodeRows moved = std::move(rows);
   EXPECT_EQ(moved[99998][0], u"99998");
   EXPECT_TRUE(rows.empty());
