@@ -134,4 +134,33 @@ inline void ReportMemory(const std::string& what, uint64_t bytes, uint64_t fileB
   std::fflush(stdout);
 }
 
+#ifdef _WIN32
+// Runs every message waiting on this thread.
+inline void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// The host's window that the viewers of a benchmark open in: one per process.
+inline HWND HostWindow() {
+  static HWND window = [] {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QuorvelBenchHost";
+    RegisterClassExW(&wc);
+    HWND made = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
+                                700, nullptr, nullptr, wc.hInstance, nullptr);
+    ShowWindow(made, SW_SHOWNORMAL);
+    Pump();
+    return made;
+  }();
+  return window;
+}
+#endif
+
 } // namespace bench

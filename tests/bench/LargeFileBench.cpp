@@ -24,31 +24,6 @@ namespace {
 using LoadW = HWND(__stdcall*)(HWND, const wchar_t*, int);
 using CloseFn = void(__stdcall*)(HWND);
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-HWND HostWindow() {
-  static HWND window = [] {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"QuorvelBenchHost";
-    RegisterClassExW(&wc);
-    HWND made = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
-                                700, nullptr, nullptr, wc.hInstance, nullptr);
-    ShowWindow(made, SW_SHOWNORMAL);
-    Pump();
-    return made;
-  }();
-  return window;
-}
-
 // The built DLL, copied into a folder of its own with settings that lift the
 // size limit, loaded once for the run.
 HMODULE Plugin() {
@@ -91,7 +66,7 @@ void OpenAndClose(const std::string& name) {
   ASSERT_NE(plugin, nullptr);
   auto load = reinterpret_cast<LoadW>(GetProcAddress(plugin, "ListLoadW"));
   auto close = reinterpret_cast<CloseFn>(GetProcAddress(plugin, "ListCloseWindow"));
-  HWND host = HostWindow();
+  HWND host = bench::HostWindow();
   uint64_t size = bench::fs::file_size(file);
 
   // The viewer first, so that the peak belongs to its open alone.
@@ -104,10 +79,10 @@ void OpenAndClose(const std::string& name) {
   RECT client = {};
   GetClientRect(host, &client);
   MoveWindow(viewer, 0, 0, client.right, client.bottom, TRUE);
-  Pump();
+  bench::Pump();
   int items = static_cast<int>(SendMessageW(GetDlgItem(viewer, 101), TVM_GETCOUNT, 0, 0));
   double closing = bench::Seconds([&] { close(viewer); });
-  Pump();
+  bench::Pump();
 
   std::string bytes = bench::ReadBytes(file);
   bool lines = file.extension() == ".jsonl";
@@ -133,7 +108,7 @@ TEST(LargeFile, Objects2100000) { OpenAndClose("objects-2100000.json"); }
 TEST(LargeFile, TreeControlDestruction) {
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TREEVIEW_CLASSES};
   InitCommonControlsEx(&icc);
-  HWND host = HostWindow();
+  HWND host = bench::HostWindow();
   for (int n : {10000, 30000, 100000}) {
     auto fill = [&] {
       HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, 0, 0, 300, 600, host,
@@ -183,7 +158,7 @@ void OpenBreakdown(const std::string& name) {
   bench::fs::path ini = bench::fs::temp_directory_path() / "quorvel-bench-breakdown.ini";
   std::ofstream(ini, std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\n";
   quorvel::SetHostIniPath(ini.u16string());
-  HWND host = HostWindow();
+  HWND host = bench::HostWindow();
   std::string bytes = bench::ReadBytes(file);
   bool lines = file.extension() == ".jsonl";
   double parse = lines ? RapidJsonLinesSeconds(bytes) : bench::RapidJsonParseSeconds(bytes);

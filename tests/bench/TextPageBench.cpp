@@ -21,14 +21,6 @@ namespace {
 
 [[maybe_unused]] const bool kModelReady = (JsonModelInit(), true);
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 // The settings file that the viewer finds beside this program: no size limit.
 class TBenchSettings {
  public:
@@ -61,7 +53,7 @@ class TBenchHost {
     RECT client = {};
     GetClientRect(window_, &client);
     if (viewer) MoveWindow(viewer, 0, 0, client.right, client.bottom, TRUE);
-    Pump();
+    bench::Pump();
     return viewer;
   }
 
@@ -98,7 +90,7 @@ void ShowTextPage(HWND viewer) {
   SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
   NMHDR header = {tabs, static_cast<UINT_PTR>(kTabsId), static_cast<UINT>(TCN_SELCHANGE)};
   SendMessageW(viewer, WM_NOTIFY, kTabsId, reinterpret_cast<LPARAM>(&header));
-  Pump();
+  bench::Pump();
   UpdateWindow(viewer);
 }
 
@@ -159,7 +151,7 @@ void TextPageBeside(const std::string& name) {
     first = element;
   double leave = bench::Seconds([&] {
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
-    Pump();
+    bench::Pump();
   });
 
   std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s; the page shows %lld characters in %lld lines%s\n",

@@ -13,34 +13,6 @@ using namespace quorvel;
 
 namespace {
 
-LRESULT CALLBACK BenchHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void PumpAll() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-HWND BenchHostWindow() {
-  static HWND window = [] {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = BenchHostProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"QuorvelBenchHost";
-    RegisterClassExW(&wc);
-    HWND made = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
-                                700, nullptr, nullptr, wc.hInstance, nullptr);
-    ShowWindow(made, SW_SHOWNORMAL);
-    return made;
-  }();
-  return window;
-}
-
 void Prepare() {
   static bool done = false;
   if (done) return;
@@ -57,21 +29,21 @@ void KeysBeside(const std::string& name, const std::u16string& lastRowText, bool
   BENCH_DATA_FILE(file, name);
   Prepare();
   double parse = bench::RapidJsonParseSeconds(file);
-  HWND parent = BenchHostWindow();
+  HWND parent = bench::HostWindow();
   HWND window = nullptr;
   double open = bench::Seconds([&] { window = CreateViewer(parent, file.u16string(), 0); });
   ASSERT_NE(window, nullptr);
   RECT client;
   GetClientRect(parent, &client);
   MoveWindow(window, 0, 0, client.right, client.bottom, TRUE);
-  PumpAll();
+  bench::Pump();
   TJsonViewer* viewer = ViewerFromWindow(window);
   ASSERT_NE(viewer, nullptr);
   // The table of the root array: one row per object.
   HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(viewer->FTree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
   double table = bench::Seconds([&] {
     SendMessageW(viewer->FTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
-    PumpAll();
+    bench::Pump();
   });
   int rows = static_cast<int>(SendMessageW(viewer->FGrid, LVM_GETITEMCOUNT, 0, 0));
   std::printf("%s (%.1f MB, %d rows), RapidJSON DOM parse %.3f s\n", name.c_str(),
@@ -86,7 +58,7 @@ void KeysBeside(const std::string& name, const std::u16string& lastRowText, bool
     for (int i = 0; i < presses; ++i) {
       int key = i % 2 ? VK_UP : VK_DOWN;
       slowest = std::max(slowest, bench::Seconds([&] { SendMessageW(viewer->FGrid, WM_KEYDOWN, key, 1); }));
-      PumpAll();
+      bench::Pump();
     }
   });
   EXPECT_EQ(viewer->FCurRow, 0);
@@ -123,7 +95,7 @@ void KeysBeside(const std::string& name, const std::u16string& lastRowText, bool
     }
   }
   CloseViewer(window);
-  PumpAll();
+  bench::Pump();
 }
 
 TEST(ViewerKeys, Objects70000) { KeysBeside("objects-70000.json", u"69999", false); }

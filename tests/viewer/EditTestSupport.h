@@ -86,6 +86,45 @@ inline bool CloseAnswering(PluginHost& host, HWND viewer, int button, std::wstri
 }
 
 
+// The host acting from inside one of the viewer's modal loops: posted to
+// Window(), kHostCloses calls ListCloseWindow on the window in lParam and
+// kHostDestroys destroys that window; Actions() counts them.
+constexpr UINT kHostCloses = WM_APP + 7;
+constexpr UINT kHostDestroys = WM_APP + 8;
+
+class HostActs {
+ public:
+  explicit HostActs(HMODULE plugin)
+      : close_(reinterpret_cast<CloseFn>(GetProcAddress(plugin, "ListCloseWindow"))),
+        window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
+  }
+  ~HostActs() { DestroyWindow(window_); }
+  HostActs(const HostActs&) = delete;
+  HostActs& operator=(const HostActs&) = delete;
+  HWND Window() const { return window_; }
+  int Actions() const { return actions_; }
+  void ResetActions() { actions_ = 0; }
+  void Close(HWND viewer) const { close_(viewer); }
+
+ private:
+  using CloseFn = void(__stdcall*)(HWND);
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<HostActs*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && (message == kHostCloses || message == kHostDestroys)) {
+      ++self->actions_;
+      if (message == kHostCloses) self->close_(reinterpret_cast<HWND>(lParam));
+      else DestroyWindow(reinterpret_cast<HWND>(lParam));
+      return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  CloseFn close_;
+  HWND window_;
+  int actions_ = 0;
+};
+
 // Answers the viewer's message boxes (caption "quorvel") from a second
 // thread, one step per box in the order they open. A step may first post a
 // message to a window of the test's thread, which the box's loop there then

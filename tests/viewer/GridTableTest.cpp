@@ -1,6 +1,7 @@
 // The plain tables a user sees in the grid for the document root: columns,
 // cells, missing texts and the settings that change them, and the flat-level
 // menu and commands.
+#include "tests/viewer/EditTestSupport.h"
 #include "tests/viewer/TableReader.h"
 #include "tests/viewer/ViewerHarness.h"
 
@@ -206,30 +207,11 @@ TEST_F(GridTableTest, LevelFiveFromTheSettingsShowsNoCheckMarkUntilALevelIsChose
   EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 2+");
 }
 
-constexpr UINT kHostCloses = WM_APP + 7;
-constexpr UINT kHostDestroys = WM_APP + 8;
-using CloseFn = void(__stdcall*)(HWND);
-CloseFn CloseExport = nullptr;
-int HostActions = 0;
-
-LRESULT CALLBACK HostActsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kHostCloses || message == kHostDestroys) {
-    ++HostActions;
-    if (message == kHostCloses) CloseExport(reinterpret_cast<HWND>(lParam));
-    else DestroyWindow(reinterpret_cast<HWND>(lParam));
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
 // The host may close the viewer or destroy its window while one of the
 // viewer's popup menus runs its loop: the menu ends with its owner window,
 // no choice made in it is applied, and nothing runs on the freed viewer.
 TEST_F(GridTableTest, AViewerClosedWhileItsMenuIsOpenGoesOnceTheMenuEnds) {
-  CloseExport = reinterpret_cast<CloseFn>(GetProcAddress(host.Module(), "ListCloseWindow"));
-  HWND relay = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  ASSERT_NE(relay, nullptr);
-  SetWindowLongPtrW(relay, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HostActsProc));
+  HostActs hostActs(host.Module());
   struct Case {
     const char* name;
     bool levelMenu;  // else the context menu
@@ -243,10 +225,10 @@ TEST_F(GridTableTest, AViewerClosedWhileItsMenuIsOpenGoesOnceTheMenuEnds) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
     ViewerControls c = OpenRoot(R"([{"id": 1, "pos": {"x": 2}}])");
-    HostActions = 0;
+    hostActs.ResetActions();
     {
       // Level 2 (or the context menu's third entry) picked once the host has acted.
-      LevelMenuUser user(2, relay, t.action, reinterpret_cast<LPARAM>(c.viewer));
+      LevelMenuUser user(2, hostActs.Window(), t.action, reinterpret_cast<LPARAM>(c.viewer));
       if (t.levelMenu) {
         ClickLevelPart(c);
       } else {
@@ -256,12 +238,11 @@ TEST_F(GridTableTest, AViewerClosedWhileItsMenuIsOpenGoesOnceTheMenuEnds) {
       user.Checks();
     }
     Pump();
-    EXPECT_EQ(HostActions, 1);
+    EXPECT_EQ(hostActs.Actions(), 1);
     EXPECT_FALSE(IsWindow(c.viewer));
-    CloseExport(c.viewer);  // the gone window is left alone
+    hostActs.Close(c.viewer);  // the gone window is left alone
     if (t.levelMenu && t.action == kHostCloses) EXPECT_EQ(host.Setting("FlatViewLevel"), "<none>") << "no choice applied";
   }
-  DestroyWindow(relay);
 }
 
 } // namespace

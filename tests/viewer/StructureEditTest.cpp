@@ -248,22 +248,6 @@ TEST_F(StructureEditTest, ADeletionUnderAPendingEditCancelsIt) {
 
 // The host acts while a delete question is open, from inside the box's loop:
 // it closes the viewer (ListCloseWindow) or destroys the viewer's window.
-constexpr UINT kHostCloses = WM_APP + 7;
-constexpr UINT kHostDestroys = WM_APP + 8;
-using CloseFn = void(__stdcall*)(HWND);
-CloseFn CloseExport = nullptr;
-int HostActions = 0;
-
-LRESULT CALLBACK HostActsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kHostCloses || message == kHostDestroys) {
-    ++HostActions;
-    if (message == kHostCloses) CloseExport(reinterpret_cast<HWND>(lParam));
-    else DestroyWindow(reinterpret_cast<HWND>(lParam));
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
 TEST_F(StructureEditTest, ACloseDuringADeleteQuestionWaitsForItAndDeletesNothing) {
   const std::string json = R"([{"a": 1, "b": 2}, {"a": 3, "b": 4}])";
   const std::wstring deleteRow = L"Delete this row?", deleteColumn = L"Delete column \"a\"?";
@@ -287,10 +271,7 @@ TEST_F(StructureEditTest, ACloseDuringADeleteQuestionWaitsForItAndDeletesNothing
       {"row, window destroyed", cmdDeleteRow, kHostDestroys, true, {deleteRow}, json},
       {"column, window destroyed", cmdDeleteColumn, kHostDestroys, false, {deleteColumn}, json},
   };
-  CloseExport = reinterpret_cast<CloseFn>(GetProcAddress(host.Module(), "ListCloseWindow"));
-  HWND relay = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  ASSERT_NE(relay, nullptr);
-  SetWindowLongPtrW(relay, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HostActsProc));
+  HostActs hostActs(host.Module());
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
     ViewerControls c = OpenEditing(json);
@@ -300,20 +281,19 @@ TEST_F(StructureEditTest, ACloseDuringADeleteQuestionWaitsForItAndDeletesNothing
       ASSERT_EQ(ModeStatus(c), L" EDIT MODE *");
     }
     ClickCell(c, 0, 0);
-    HostActions = 0;
+    hostActs.ResetActions();
     // Yes to the deletion once the host has acted; Yes to a save question that follows.
-    BoxScript boxes({{IDYES, relay, t.action, reinterpret_cast<LPARAM>(c.viewer)}, {IDYES}});
+    BoxScript boxes({{IDYES, hostActs.Window(), t.action, reinterpret_cast<LPARAM>(c.viewer)}, {IDYES}});
     Command(c, t.command);
     boxes.Wait();
-    EXPECT_EQ(HostActions, 1);
+    EXPECT_EQ(hostActs.Actions(), 1);
     EXPECT_EQ(boxes.Texts(), t.boxes);
     EXPECT_EQ(boxes.Unexpected(), 0);
     EXPECT_FALSE(IsWindow(c.viewer));
     EXPECT_EQ(ReadFileBytes(file), t.file);
     // The gone window is left alone.
-    CloseExport(c.viewer);
+    hostActs.Close(c.viewer);
   }
-  DestroyWindow(relay);
 }
 
 } // namespace
