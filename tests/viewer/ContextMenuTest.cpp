@@ -89,14 +89,6 @@ class ContextMenuTest : public ViewerTest {
     return watch.snapshot;
   }
   MenuSnapshot OpenMenuFromKeyboard() { return OpenMenu(viewer, -1, -1); }
-  POINT HeaderItemCentre(int col) {
-    HWND header = reinterpret_cast<HWND>(SendMessageW(c.grid, LVM_GETHEADER, 0, 0));
-    RECT item = {};
-    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&item));
-    POINT point = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-    ClientToScreen(header, &point);
-    return point;
-  }
   HWND viewer = nullptr;
   ViewerControls c{nullptr};
 };
@@ -159,7 +151,7 @@ TEST_F(ContextMenuTest, SelectCorrespondingItemNeedsAVisibleRow) {
 TEST_F(ContextMenuTest, RightClickOnAHeaderMakesItsColumnCurrent) {
   std::wstring status = CellStatus(viewer);
   ASSERT_EQ(status, L" 1:1");
-  POINT point = HeaderItemCentre(2);
+  POINT point = GridHeaderItemCentre(c.grid, 2);
   MenuSnapshot menu = OpenMenu(viewer, point.x, point.y);
   ASSERT_TRUE(menu.opened);
   EXPECT_EQ(menu.rect.left, point.x) << "TPM_RIGHTBUTTON alone: the top-left corner at the point";

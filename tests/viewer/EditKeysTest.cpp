@@ -124,32 +124,11 @@ class EditKeysTest : public ViewerTest {
     Pump();  // the chosen entry's command
     return script;
   }
-  POINT HeaderItemCentre(const ViewerControls& c, int col) {
-    HWND header = reinterpret_cast<HWND>(SendMessageW(c.grid, LVM_GETHEADER, 0, 0));
-    RECT item = {};
-    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&item));
-    POINT point = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-    ClientToScreen(header, &point);
-    return point;
-  }
   fs::path file;
 
  private:
   std::vector<HWND> opened_;
 };
-
-// The document with line breaks and indents taken out, as Ctrl+S wrote it.
-std::string Flat(const std::string& text) {
-  std::string flat;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '"' && (i == 0 || text[i - 1] != '\\')) inString = !inString;
-    if (!inString && (ch == '\r' || ch == '\n' || ch == ' ')) continue;
-    flat += ch;
-  }
-  return flat;
-}
 
 TEST_F(EditKeysTest, CtrlEAndCtrlRSwitchEditModeWhereverTheKeysReachTheDispatcher) {
   struct Case {
@@ -573,7 +552,7 @@ TEST_F(EditKeysTest, DeleteColumnFromTheMenuWorksOnTheColumnUnderTheMouse) {
   ClickCell(c, 1, 0);
   for (int button : {IDNO, IDYES}) {
     SCOPED_TRACE(button == IDYES ? "Yes" : "No");
-    POINT point = HeaderItemCentre(c, 2);
+    POINT point = GridHeaderItemCentre(c.grid, 2);
     BoxScript boxes(Answers({button}));
     MenuScript menu = Menu(c, L"Delete column", point.x, point.y);
     EXPECT_TRUE(menu.chosen);
@@ -583,7 +562,7 @@ TEST_F(EditKeysTest, DeleteColumnFromTheMenuWorksOnTheColumnUnderTheMouse) {
   EXPECT_EQ(StatusText(c.statusBar, 5), L" 1:1") << "the rebuilt table starts at the first cell";
   // "Delete row" works on the current row, wherever the mouse is.
   ClickCell(c, 1, 0);
-  POINT point = HeaderItemCentre(c, 1);
+  POINT point = GridHeaderItemCentre(c.grid, 1);
   BoxScript boxes(Answers({IDYES}));
   Menu(c, L"Delete row", point.x, point.y);
   EXPECT_EQ(boxes.Wait(), std::vector<std::wstring>{L"Delete this row?"});

@@ -21,6 +21,19 @@ inline std::string ReadFileBytes(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The document with line breaks and indents taken out, as Ctrl+S wrote it.
+inline std::string Flat(const std::string& text) {
+  std::string flat;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '"' && (i == 0 || text[i - 1] != '\\')) inString = !inString;
+    if (!inString && (ch == '\r' || ch == '\n' || ch == ' ')) continue;
+    flat += ch;
+  }
+  return flat;
+}
+
 inline void Command(const ViewerControls& c, int id) {
   SendMessageW(c.viewer, WM_COMMAND, static_cast<WPARAM>(id), 0);
   Pump();

@@ -24,15 +24,7 @@ class StructureEditTest : public ViewerTest {
   std::string Saved(const ViewerControls& c) {
     CtrlS(c.grid);
     EXPECT_EQ(ModeStatus(c), L" SAVED");
-    std::string text = ReadFileBytes(file), flat;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-      char ch = text[i];
-      if (ch == '"' && (i == 0 || text[i - 1] != '\\')) inString = !inString;
-      if (!inString && (ch == '\r' || ch == '\n' || ch == ' ')) continue;
-      flat += ch;
-    }
-    return flat;
+    return Flat(ReadFileBytes(file));
   }
   fs::path file;
 };

@@ -92,6 +92,15 @@ std::vector<std::wstring> GridHeaders(HWND grid) {
   return headers;
 }
 
+POINT GridHeaderItemCentre(HWND grid, int col) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
+  RECT item = {};
+  SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&item));
+  POINT point = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ClientToScreen(header, &point);
+  return point;
+}
+
 std::wstring GridCell(HWND grid, int row, int col) {
   std::wstring text(4096, L'\0');
   LVITEMW item = {};

@@ -30,6 +30,8 @@ HTREEITEM TreeChild(HWND tree, HTREEITEM item, const std::wstring& label);
 // --- Grid ---
 int GridRowCount(HWND grid);
 std::vector<std::wstring> GridHeaders(HWND grid);
+// The centre of header item col, in screen coordinates (where a user right-clicks it).
+POINT GridHeaderItemCentre(HWND grid, int col);
 std::wstring GridCell(HWND grid, int row, int col);
 // Every row's texts, each row's cells joined by "|".
 std::vector<std::wstring> GridRows(HWND grid);
