@@ -83,7 +83,7 @@ public:
     if (text.size() > 0x7FFFFFFF) Fail("text too long");
     TJsonString* node = new (TNodeTail{room_text::RoomFor(text.size()), arena}) TJsonString();
     node->FFromArena = arena != nullptr;
-    node->Assign(text);  // fits the room behind the node: cannot throw
+    room_text::Place(node->Tail<char>(), node->FSize, text);
     return node;
   }
   using TTailed::operator new;
@@ -398,34 +398,49 @@ struct TMemberNames {
   }
 };
 
-// A hash of a list of names (not of the member-index kind: a file that makes
-// lists collide only makes its objects keep lists of their own).
-uint64_t HashNameList(const TJsonNameRef* names, const char* nameBytes, size_t count) {
-  uint64_t hash = count * 0x9E3779B97F4A7C15ull;
-  auto mix = [&](uint64_t word) { hash = Rotl(hash ^ word, 27) * 0x9E3779B97F4A7C15ull; };
+// The bytes of an object's names when they lie in one run in member order,
+// as the parser hands them; SIZE_MAX when they do not, or a name is too long.
+size_t RunBytes(const TJsonNameRef* names, size_t count) {
+  size_t total = 0;
   for (size_t i = 0; i < count; ++i) {
-    std::string_view name = CutName({nameBytes + names[i].Offset, names[i].Length});
-    mix(name.size());
-    size_t at = 0;
-    for (; at + 8 <= name.size(); at += 8) {
-      uint64_t word;
-      std::memcpy(&word, name.data() + at, 8);
-      mix(word);
-    }
-    uint64_t last = 0;
-    std::memcpy(&last, name.data() + at, name.size() - at);
-    mix(last);
+    if (names[i].Offset != names[0].Offset + total || names[i].Length > JsonMaxNameLength) return SIZE_MAX;
+    total += names[i].Length;
   }
-  return hash;
+  return total;
 }
 
-bool SameNames(const TMemberNames& list, const TJsonNameRef* names, const char* nameBytes, size_t count) {
-  if (list.Count != count) return false;
-  for (size_t i = 0; i < count; ++i) {
-    std::string_view name = CutName({nameBytes + names[i].Offset, names[i].Length});
-    if (list.Refs()[i].Length != name.size() || list.Name(i) != name) return false;
+// A hash of a list of names (not of the member-index kind: a file that makes
+// lists collide only makes its objects keep lists of their own): the lengths,
+// then the run of their bytes a word at a time.
+uint64_t HashNameList(const TJsonNameRef* names, const char* run, size_t count, size_t total) {
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = (count * kMix) ^ total;
+  for (size_t i = 0; i < count; ++i) hash = (hash + names[i].Length) * kMix;
+  size_t at = 0;
+  uint64_t word = 0;
+  for (; at + 8 <= total; at += 8) {
+    std::memcpy(&word, run + at, 8);
+    hash = Rotl(hash ^ word, 27) * kMix;
   }
-  return true;
+  if (at < total) {
+    // The last word overlaps the one before rather than being read byte by byte.
+    if (total >= 8) {
+      std::memcpy(&word, run + total - 8, 8);
+    } else {
+      word = 0;
+      for (size_t i = 0; i < total; ++i) word = (word << 8) | static_cast<unsigned char>(run[i]);
+    }
+    hash = Rotl(hash ^ word, 27) * kMix;
+  }
+  return hash ^ (hash >> 29);
+}
+
+// Whether a shared list (made from one run, never edited) holds these names.
+bool SameNames(const TMemberNames& list, const TJsonNameRef* names, const char* run, size_t count, size_t total) {
+  if (list.Count != count || list.Bytes != total) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (list.Refs()[i].Length != names[i].Length) return false;
+  return total == 0 || std::memcmp(list.Chars(), run, total) == 0;
 }
 
 constexpr size_t kNameListSlots = 1024;  // a power of two
@@ -436,15 +451,17 @@ constexpr size_t kNameListSlots = 1024;  // a power of two
 TMemberNames* NamesFor(const TJsonNameRef* names, const char* nameBytes, size_t count, TNodeArena* arena) {
   uint64_t hash = 0;
   TMemberNames** slot = nullptr;
-  if (arena) {
-    hash = HashNameList(names, nameBytes, count);
+  const size_t total = arena ? RunBytes(names, count) : SIZE_MAX;
+  if (total != SIZE_MAX) {
+    const char* run = nameBytes + names[0].Offset;
+    hash = HashNameList(names, run, count, total);
     if (!arena->FNameLists) {
       void* memory = arena->Allocate(kNameListSlots * sizeof(void*));
       arena->FNameLists = static_cast<void**>(memory);
       std::fill_n(arena->FNameLists, kNameListSlots, nullptr);
     }
     slot = reinterpret_cast<TMemberNames**>(arena->FNameLists + (hash & (kNameListSlots - 1)));
-    if (*slot && (*slot)->ListHash == hash && SameNames(**slot, names, nameBytes, count)) return *slot;
+    if (*slot && (*slot)->ListHash == hash && SameNames(**slot, names, run, count, total)) return *slot;
   }
   size_t bytes = 0;
   for (size_t i = 0; i < count; ++i) bytes += std::min<size_t>(names[i].Length, JsonMaxNameLength);

@@ -193,6 +193,11 @@ inline std::string_view View(const char* room, uint32_t size, uint8_t onHeap) {
   std::memcpy(&heap, room, sizeof heap);
   return {heap, size};
 }
+// Puts a text into the fresh room made for it (RoomFor(text.size()) bytes).
+inline void Place(char* room, uint32_t& size, std::string_view text) noexcept {
+  if (!text.empty()) std::memcpy(room, text.data(), text.size());
+  size = static_cast<uint32_t>(text.size());
+}
 // Strong guarantee; the text may be a part of the node's own text. An arena
 // node's text on the heap is counted: while any is, FreeNode visits nodes.
 void Assign(char* room, uint32_t& size, uint8_t& onHeap, std::string_view text, bool inArena);

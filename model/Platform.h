@@ -24,8 +24,9 @@ std::string Utf16ToAnsi(std::u16string_view text);
 // of the user's settings applies at once).
 std::u16string ThousandSeparator();
 
-// A file's bytes in one block that is not cleared before the read (a zero
-// byte follows them); Release lets the memory go at once.
+// A file's bytes in one block: a copy not cleared before the read (a zero
+// byte follows it), or a read-only view of the file itself (nothing follows
+// it). Release lets the memory go at once.
 class TFileBytes {
 public:
   TFileBytes() = default;
@@ -39,16 +40,22 @@ public:
   // Keeps the first size bytes (at most the allocated ones).
   void SetSize(size_t size);
   char* Data() { return FData; }
+  // Holds a view of the file's first size bytes in place of a copy; Release
+  // unmaps it. Windows only.
+  void SetView(const char* view, size_t size);
+  bool IsView() const { return FView; }
   void Release();
 
 private:
   char* FData = nullptr;
   size_t FSize = 0;
   size_t FCapacity = 0;
+  bool FView = false;
 };
 
 // Reads the whole file named by its full UTF-16 name, opened for reading
-// with other processes free to read and write it meanwhile. maxSize > 0
+// with other processes free to read and write it meanwhile. A large file on a
+// local disk comes as a view (see TFileBytes). maxSize > 0
 // refuses a larger file before reading; 0 or below means no limit. False when
 // the file cannot be opened or read, is too large, or does not fit in memory.
 bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes);

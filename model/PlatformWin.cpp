@@ -142,11 +142,54 @@ void TFileBytes::SetSize(size_t size) {
   if (FData) FData[FSize] = 0;
 }
 
+void TFileBytes::SetView(const char* view, size_t size) {
+  Release();
+  FData = const_cast<char*>(view);  // never written: the view is read-only
+  FSize = FCapacity = size;
+  FView = true;
+}
+
 void TFileBytes::Release() {
-  std::free(FData);
+  if (FView) UnmapViewOfFile(FData);
+  else std::free(FData);
   FData = nullptr;
   FSize = FCapacity = 0;
+  FView = false;
 }
+
+namespace {
+
+// A copy of a large file costs a page fault for every page of fresh memory,
+// as much as parsing it; a view takes the pages the system's file cache holds.
+constexpr size_t kViewFrom = size_t{1} << 20;
+
+// Only a file whose pages cannot fail to come in is viewed: a page that fails
+// (a network or removable drive gone, a file whose content is fetched when
+// read) is an exception in the host, where a read only fails.
+bool ViewSafe(HANDLE file, const std::u16string& fileName) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  constexpr DWORD kFetched = FILE_ATTRIBUTE_OFFLINE | 0x00040000 /* recall on open */ |
+                             0x00400000 /* recall on data access */;
+  if (info.dwFileAttributes & kFetched) return false;
+  std::u16string volume(fileName.size() + 2, u'\0');
+  if (!GetVolumePathNameW(Wide(fileName), reinterpret_cast<wchar_t*>(volume.data()),
+                          static_cast<DWORD>(volume.size())))
+    return false;
+  return GetDriveTypeW(reinterpret_cast<const wchar_t*>(volume.c_str())) == DRIVE_FIXED;
+}
+
+// The file's first size bytes as a read-only view, or null.
+const char* ViewOf(HANDLE file, size_t size) {
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (!mapping) return nullptr;
+  // The view keeps the mapping alive; a file that shrank meanwhile fails here.
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size);
+  CloseHandle(mapping);
+  return static_cast<const char*>(view);
+}
+
+} // namespace
 
 bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes) {
   bytes.Release();
@@ -158,6 +201,12 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
   if (maxSize > 0 && size.QuadPart > maxSize) return false;
   if (static_cast<uint64_t>(size.QuadPart) >= static_cast<uint64_t>(PTRDIFF_MAX)) return false;
   const size_t total = static_cast<size_t>(size.QuadPart);
+  if (total >= kViewFrom && ViewSafe(file.h, fileName)) {
+    if (const char* view = ViewOf(file.h, total)) {
+      bytes.SetView(view, total);
+      return true;
+    }
+  }
   if (!bytes.Allocate(total)) return false;
   // Another process may write the file meanwhile: keep what was there.
   size_t got = 0;

@@ -33,7 +33,8 @@ void TSourceFloatNumber::operator delete(void* memory) { ::operator delete(memor
 void TSourceFloatNumber::operator delete(void* memory, TNodeTail tail) { ReleaseNodeMemory(memory, tail); }
 
 // The one copy of a number's text: from the text being read into the node.
-void TSourceFloatNumber::AdoptPendingText(std::string_view text) { SetText(text); }
+// MakeFloatNode hands over the text the node was just made with room for.
+void TSourceFloatNumber::AdoptPendingText(std::string_view text) { PlaceText(text); }
 
 void TSourceFloatNumber::SetInt64Value(int64_t value) {
   TJsonFloatNode::SetInt64Value(value);
@@ -85,7 +86,7 @@ void TSourceFloatNumber::ClearValue() {
 TJsonFloatNode* TSourceFloatNumber::CloneWithText() const {
   std::string_view text = SourceText();
   TSourceFloatNumber* copy = Create(FValue, text.size());
-  copy->SetText(text);  // fits its room: cannot throw
+  copy->PlaceText(text);
   return copy;
 }
 

@@ -45,6 +45,8 @@ private:
   void SetText(std::string_view text) {
     room_text::Assign(Room(), FSourceTextSize, FSourceTextOnHeap, text, FFromArena);
   }
+  // A fresh node's text, of the size its room was made for.
+  void PlaceText(std::string_view text) noexcept { room_text::Place(Room(), FSourceTextSize, text); }
   void ClearText() noexcept;
 };
 

@@ -227,6 +227,7 @@ void OpenBreakdown(const std::string& name) {
   quorvel::IniSettingsDone();
 }
 
+TEST(LargeFile, OpenBreakdownObjects70000) { OpenBreakdown("objects-70000.json"); }
 TEST(LargeFile, OpenBreakdownObjects700000) { OpenBreakdown("objects-700000.json"); }
 TEST(LargeFile, OpenBreakdownWide200000) { OpenBreakdown("wide-200000.json"); }
 TEST(LargeFile, OpenBreakdownNumbers1000000) { OpenBreakdown("numbers-1000000.json"); }

@@ -224,3 +224,97 @@ TEST(LoadJsonFile, TellsWhenTextFollowsTheValueThatWasRead) {
   EXPECT_FALSE(LoadJsonFile(Name(folder.Write("bad.jsonl", "1 x\nbad")), 0, 0, data, encoding, malformed, more));
   EXPECT_FALSE(more);
 }
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "model/Platform.h"
+
+namespace {
+
+// Exactly 2 MiB, the value at the very end: a view of it has no byte behind
+// the text, and the page after it is not the file's.
+std::string EndingAt2MiB(const std::string& tail) { return std::string((size_t{2} << 20) - tail.size(), ' ') + tail; }
+
+} // namespace
+
+// A large file on the local disk is read as a view of the file: the same
+// documents as from the bytes in memory, whatever stands at its very end.
+TEST(LoadJsonFile, ALargeFileReadsAsAViewWithTheSameDocuments) {
+  struct Case {
+    const char* name;
+    std::string tail;
+    int32_t tolerant;
+  } cases[] = {
+      {"data.json", "[1,2]", 0},
+      {"data.json", "123", 0},
+      {"data.json", "-1.5e", 0},
+      {"data.json", "tru", 0},
+      {"data.json", "[1] /* open", 0},
+      {"data.json", "[1] //", 0},
+      {"data.json", "[\"abc", 1},
+      {"data.json", "{\"a\":1} [\"\\u12", 1},
+      {"data.json", "{\"a\":1} [\"\\", 1},
+      {"data.json", "[\"\xE9\"]", 0},  // ANSI
+      {"data.json", "[\"\xC3", 0},      // a sequence cut by the end: ANSI
+      {"data.jsonl", "{\"a\":1}\n{\"a\":2}", 0},
+      {"data.jsonl", "{\"a\":1}\n{\"a\":", 0},
+  };
+  TTempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.tail));
+    const std::string bytes = EndingAt2MiB(c.tail);
+    const std::u16string file = Name(folder.Write(c.name, bytes));
+    platform::TFileBytes read;
+    ASSERT_TRUE(platform::ReadWholeFile(file, 0, read));
+    EXPECT_TRUE(read.IsView());
+    EXPECT_TRUE(read.View() == bytes);
+    read.Release();
+
+    TLoad viewed = Load(file, 0, c.tolerant);
+    // The same text from memory, as the loader would take it.
+    const TTextEncoding encoding = DetectTextEncoding(bytes);
+    const std::string text = DecodeToUtf8(bytes, encoding);
+    TJsonNode* data = nullptr;
+    bool malformed = false;
+    bool ok = IsJsonLinesFileName(file) ? ParseJsonLines(text, data)
+                                        : ParseJsonTolerant(text, c.tolerant, data, malformed);
+    EXPECT_EQ(viewed.ok, ok);
+    EXPECT_EQ(viewed.encoding, ok ? std::u16string(EncodingName(encoding)) : viewed.encoding);
+    EXPECT_EQ(viewed.malformed, malformed);
+    EXPECT_EQ(viewed.json, data ? Utf16ToUtf8(CompactJson(data)) : "");
+    FreeNode(data);
+  }
+  // UTF-16 and a small file are no different.
+  std::string wide = "\xFF\xFE";
+  for (char ch : std::string(1 << 20, ' ') + "[7]") wide += std::string{ch, '\0'};
+  TLoad utf16 = Load(Name(folder.Write("wide.json", wide)));
+  EXPECT_TRUE(utf16.ok);
+  EXPECT_EQ(utf16.encoding, u"UTF-16LE");
+  EXPECT_EQ(utf16.json, "[7]");
+  platform::TFileBytes small;
+  ASSERT_TRUE(platform::ReadWholeFile(Name(folder.Write("small.json", "[1]")), 0, small));
+  EXPECT_FALSE(small.IsView());
+  EXPECT_EQ(small.View(), "[1]");
+}
+
+// While the view is open another program cannot cut the file short under it
+// (which would make the view's pages fail); once it is let go, it can.
+TEST(LoadJsonFile, AViewedFileCannotBeCutShortUntilItIsLetGo) {
+  TTempFolder folder;
+  const std::string bytes = EndingAt2MiB("[1]");
+  const std::u16string file = Name(folder.Write("data.json", bytes));
+  platform::TFileBytes read;
+  ASSERT_TRUE(platform::ReadWholeFile(file, 0, read));
+  ASSERT_TRUE(read.IsView());
+  HANDLE other = CreateFileW(reinterpret_cast<const wchar_t*>(file.c_str()), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(SetEndOfFile(other));
+  EXPECT_TRUE(read.View() == bytes);
+  read.Release();
+  EXPECT_TRUE(SetEndOfFile(other));
+  CloseHandle(other);
+  EXPECT_EQ(TTempFolder::Read(folder.Path() / "data.json"), "");
+}
+#endif

@@ -159,6 +159,27 @@ TEST(ParsedNodes, TextsMoveBetweenTheirRoomAndTheHeap) {
   FreeNode(copy);
 }
 
+// A parsed text of any length lies in the room right behind its node, a
+// copied float's too; none of them takes a heap block of its own.
+TEST(ParsedNodes, ParsedTextsLieRightBehindTheirNodes) {
+  TJsonNode* root = Parse(R"(["abcdefghi", "x", "a text of forty bytes, well past a room",)"
+                          R"( -12345.678901, 1.5, 123456789012345678901234567890.5])");
+  ASSERT_NE(root, nullptr);
+  auto behind = [](const TJsonNode* node, std::string_view text) {
+    const char* start = reinterpret_cast<const char*>(node);
+    return text.data() > start && text.data() <= start + 32;  // past the node's header, not elsewhere
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(behind(Item(root, i), StringValue(Item(root, i)))) << i;
+  for (int i = 3; i < 6; ++i) {
+    EXPECT_TRUE(behind(Item(root, i), FloatSourceText(Item(root, i)))) << i;
+    TJsonNode* copy = CloneNode(Item(root, i));
+    EXPECT_EQ(FloatSourceText(copy), FloatSourceText(Item(root, i)));
+    EXPECT_TRUE(behind(copy, FloatSourceText(copy))) << i;
+    FreeNode(copy);
+  }
+  FreeNode(root);
+}
+
 // A parse freed in one step must still free what one edit put on the heap
 // (the leak check of the native build watches each case).
 TEST(ParsedNodes, OneEditOnTheHeapIsFreedWithTheDocument) {
