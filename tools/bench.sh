@@ -45,6 +45,12 @@ trap xenv_stop EXIT
 xenv_start --own
 windata=$(wine winepath -w "$data" | tr -d '\r')
 echo "== Windows (64-bit, under Wine)"
-QUORVEL_BENCH_DATA=$windata WINEDEBUG=-all wine build/x64/quorvel_bench.exe --gtest_filter="$filter" || true
+# Each benchmark in a process of its own: its memory figures and the state of
+# the memory it meets are then its own, not left over from the ones before.
+tests=$(WINEDEBUG=-all wine build/x64/quorvel_bench.exe --gtest_list_tests --gtest_filter="$filter" | tr -d '\r' |
+  awk '/^[^ ]/ { suite = $1 } /^  [^ ]/ { print suite $1 }')
+for test in $tests; do
+  QUORVEL_BENCH_DATA=$windata WINEDEBUG=-all wine build/x64/quorvel_bench.exe --gtest_filter="$test" --gtest_brief=1 || true
+done
 echo "== native"
 QUORVEL_BENCH_DATA=$data build/native/quorvel_bench_native --gtest_filter="$filter" || true

@@ -3,9 +3,9 @@
 // peak memory of the open, beside RapidJSON's DOM parse of the same bytes in
 // the same process. Windows only (run under Wine by tools/bench.sh):
 //   tools/bench.sh [--large] 'LargeFile*'
-// The tests run from the smallest file up: the process's peak only says
-// something about an open that goes above every earlier one, so each line
-// tells when it did not. For one file alone: tools/bench.sh 'LargeFile.Objects700000'.
+// tools/bench.sh runs each in a process of its own: the process's peak only
+// says something about an open that goes above every earlier one, so a line
+// tells when it did not.
 // LargeFile.OpenBreakdown* break one open into its parts.
 // LargeFile.TreeControlDestruction times a bare tree control's destruction,
 // the figure behind the tree's range groups.
@@ -25,7 +25,9 @@ using LoadW = HWND(__stdcall*)(HWND, const wchar_t*, int);
 using CloseFn = void(__stdcall*)(HWND);
 
 // The built DLL, copied into a folder of its own with settings that lift the
-// size limit, loaded once for the run.
+// size limit, loaded once for the run. It opens and closes a small file once
+// first: the first open of a process also loads the controls' libraries and
+// registers their classes, which a host pays once, not for every file.
 HMODULE Plugin() {
   static HMODULE module = [] {
     wchar_t self[MAX_PATH];
@@ -36,15 +38,22 @@ HMODULE Plugin() {
     bench::fs::copy_file(bench::fs::path(self).parent_path() / "quorvel.dll", dir / "quorvel.dll",
                          bench::fs::copy_options::overwrite_existing);
     std::ofstream(dir / "quorvel.ini", std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\n";
-    return LoadLibraryW((dir / "quorvel.dll").c_str());
+    HMODULE loaded = LoadLibraryW((dir / "quorvel.dll").c_str());
+    auto load = reinterpret_cast<LoadW>(GetProcAddress(loaded, "ListLoadW"));
+    auto close = reinterpret_cast<CloseFn>(GetProcAddress(loaded, "ListCloseWindow"));
+    std::ofstream(dir / "first.json", std::ios::binary) << "{\"a\": [1, 2]}";
+    if (load && close)
+      if (HWND viewer = load(bench::HostWindow(), (dir / "first.json").c_str(), 0)) close(viewer);
+    bench::Pump();
+    return loaded;
   }();
   return module;
 }
 
 // RapidJSON's parse of JSON Lines: each line parsed alone into one pool, its
 // value moved into one array, as the loader reads them.
-double RapidJsonLinesSeconds(const std::string& bytes) {
-  return bench::BestSeconds(3, [&] {
+double RapidJsonLinesSeconds(const std::string& bytes, int runs = 3) {
+  return bench::BestSeconds(runs, [&] {
     rapidjson::Document all(rapidjson::kArrayType);
     rapidjson::Document line(&all.GetAllocator());
     size_t pos = 0;
@@ -60,6 +69,10 @@ double RapidJsonLinesSeconds(const std::string& bytes) {
   });
 }
 
+// The first open of the file in this process, for its peak memory; then the
+// open and RapidJSON's parse take turns, so that both meet the memory in the
+// same state (a parse run three times in a row finds the pages of the runs
+// before it, an open after a close may not), and the best of each is taken.
 void OpenAndClose(const std::string& name) {
   BENCH_DATA_FILE(file, name);
   HMODULE plugin = Plugin();
@@ -68,30 +81,48 @@ void OpenAndClose(const std::string& name) {
   auto close = reinterpret_cast<CloseFn>(GetProcAddress(plugin, "ListCloseWindow"));
   HWND host = bench::HostWindow();
   uint64_t size = bench::fs::file_size(file);
+  int items = 0;
+  uint64_t peak = 0;
+  // One open and close: their times, the process's peak memory read as soon
+  // as the open returns (Wine's peak is the highest value read so far), and
+  // the tree's items.
+  auto openAndClose = [&](double& open, double& closing) {
+    HWND viewer = nullptr;
+    open = bench::Seconds([&] { viewer = load(host, file.c_str(), 0); });
+    peak = bench::PeakMemoryBytes();
+    ASSERT_NE(viewer, nullptr);
+    RECT client = {};
+    GetClientRect(host, &client);
+    MoveWindow(viewer, 0, 0, client.right, client.bottom, TRUE);
+    bench::Pump();
+    items = static_cast<int>(SendMessageW(GetDlgItem(viewer, 101), TVM_GETCOUNT, 0, 0));
+    closing = bench::Seconds([&] { close(viewer); });
+    bench::Pump();
+  };
 
-  // The viewer first, so that the peak belongs to its open alone.
   uint64_t before = bench::CurrentMemoryBytes();
   uint64_t peakBefore = bench::PeakMemoryBytes();
-  HWND viewer = nullptr;
-  double open = bench::Seconds([&] { viewer = load(host, file.c_str(), 0); });
-  uint64_t peak = bench::PeakMemoryBytes();
-  ASSERT_NE(viewer, nullptr);
-  RECT client = {};
-  GetClientRect(host, &client);
-  MoveWindow(viewer, 0, 0, client.right, client.bottom, TRUE);
-  bench::Pump();
-  int items = static_cast<int>(SendMessageW(GetDlgItem(viewer, 101), TVM_GETCOUNT, 0, 0));
-  double closing = bench::Seconds([&] { close(viewer); });
-  bench::Pump();
+  double firstOpen = 0, firstClose = 0;
+  openAndClose(firstOpen, firstClose);
+  const uint64_t firstPeak = peak;
 
   std::string bytes = bench::ReadBytes(file);
   bool lines = file.extension() == ".jsonl";
-  double parse = lines ? RapidJsonLinesSeconds(bytes) : bench::RapidJsonParseSeconds(bytes);
+  double parse = 1e300, open = 1e300, closing = 1e300;
+  for (int turn = 0; turn < 3; ++turn) {
+    parse = std::min(parse, lines ? RapidJsonLinesSeconds(bytes, 1) : bench::RapidJsonParseSeconds(bytes, 1));
+    double o = 0, c = 0;
+    openAndClose(o, c);
+    open = std::min(open, o);
+    closing = std::min(closing, c);
+  }
   std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s, tree items after open %d\n", name.c_str(),
               bench::MB(size), parse, items);
   bench::Report("open (ListLoadW)", open, parse);
   bench::Report("close (ListCloseWindow)", closing, parse);
-  if (peak > peakBefore) bench::ReportMemory("peak memory of the open", peak - before, size);
+  bench::Report("  first open of the file in the process", firstOpen, parse);
+  bench::Report("  first close", firstClose, parse);
+  if (firstPeak > peakBefore) bench::ReportMemory("peak memory of the first open", firstPeak - before, size);
   else std::printf("peak memory of the open: not above an earlier test's peak (run this file alone)\n");
 }
 
