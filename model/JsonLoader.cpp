@@ -33,6 +33,12 @@ void Append(TJsonNode* array, TJsonNode* node) {
   holder.Release();
 }
 
+// A file whose bytes could not all be read tells no encoding.
+bool Unreadable(std::u16string& encodingName) {
+  encodingName.clear();
+  return false;
+}
+
 std::string_view TrimLine(std::string_view line) {
   while (!line.empty() && static_cast<unsigned char>(line.front()) <= 0x20) line.remove_prefix(1);
   while (!line.empty() && static_cast<unsigned char>(line.back()) <= 0x20) line.remove_suffix(1);
@@ -170,11 +176,13 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     } else if (encoding == teAnsi) {
       // Through UTF-16, twice the file's size: the bytes go before the second step.
       std::u16string wide = platform::AnsiToUtf16(bytes.View());
+      if (bytes.Failed()) return Unreadable(encodingName);
       bytes.Release();
       decoded = Utf16ToUtf8(wide);
       text = decoded;
     } else {
       decoded = DecodeToUtf8(bytes.View(), encoding);
+      if (bytes.Failed()) return Unreadable(encodingName);
       bytes.Release();
       text = decoded;
     }
@@ -184,6 +192,11 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     bool more = false;
     bool ok = IsJsonLinesFileName(fileName) ? ParseJsonLines(text, root, more)
                                             : ParseJsonTolerant(text, tolerant, root, dataMalformed, more);
+    // A view whose pages failed read as zeros: what was parsed is not the file.
+    if (bytes.Failed()) {
+      FreeNode(root);
+      return Unreadable(encodingName);
+    }
     if (!ok) return false;
     data = root;
     malformed = dataMalformed;

@@ -41,16 +41,20 @@ public:
   void SetSize(size_t size);
   char* Data() { return FData; }
   // Holds a view of the file's first size bytes in place of a copy; Release
-  // unmaps it. Windows only.
-  void SetView(const char* view, size_t size);
-  bool IsView() const { return FView; }
+  // unmaps it. False when no view can be guarded now. Windows only.
+  bool SetView(const char* view, size_t size);
+  bool IsView() const { return FView >= 0; }
+  // Whether a page of the view could not be read (the file's disk or network
+  // failed under it): the view then reads as zeros, and the bytes are not the
+  // file's.
+  bool Failed() const;
   void Release();
 
 private:
   char* FData = nullptr;
   size_t FSize = 0;
   size_t FCapacity = 0;
-  bool FView = false;
+  int FView = -1;  // the view's place among the guarded ones, or -1: a copy
 };
 
 // Reads the whole file named by its full UTF-16 name, opened for reading

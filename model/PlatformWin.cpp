@@ -142,19 +142,104 @@ void TFileBytes::SetSize(size_t size) {
   if (FData) FData[FSize] = 0;
 }
 
-void TFileBytes::SetView(const char* view, size_t size) {
+namespace {
+
+// A page of a view that cannot come in (the disk or the network failing under
+// the file; under Wine a file cut short by a program outside it) faults on the
+// read that touches it. Within a guarded view the fault swaps the view for
+// zero pages at the same place: the read goes on, sees the zeros end the text,
+// and the load fails instead of the host.
+struct TGuardedView {
+  enum TState : LONG { Free, Mapped, Zeros, Lost };
+  char* Base = nullptr;
+  size_t Size = 0;
+  TState State = Free;
+};
+
+constexpr int kGuardedViews = 16;
+TGuardedView gViews[kGuardedViews];
+int gGuarded = 0;
+void* gHandler = nullptr;
+SRWLOCK gViewsLock = SRWLOCK_INIT;
+
+LONG CALLBACK ViewFault(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  // Windows reports an in-page error; Wine an access violation.
+  if ((record->ExceptionCode != EXCEPTION_IN_PAGE_ERROR && record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) ||
+      record->NumberParameters < 2 || record->ExceptionInformation[0] != 0 /* a read */)
+    return EXCEPTION_CONTINUE_SEARCH;
+  const auto at = static_cast<uintptr_t>(record->ExceptionInformation[1]);
+  LONG result = EXCEPTION_CONTINUE_SEARCH;
+  AcquireSRWLockExclusive(&gViewsLock);
+  for (TGuardedView& view : gViews) {
+    const auto base = reinterpret_cast<uintptr_t>(view.Base);
+    if (view.State != TGuardedView::Mapped || at < base || at - base >= view.Size) continue;
+    UnmapViewOfFile(view.Base);
+    void* zeros = VirtualAlloc(view.Base, view.Size, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY);
+    if (zeros == view.Base) {
+      view.State = TGuardedView::Zeros;
+      result = EXCEPTION_CONTINUE_EXECUTION;
+    } else {
+      // Another thread took the place meanwhile: nothing is left to show.
+      if (zeros) VirtualFree(zeros, 0, MEM_RELEASE);
+      view.State = TGuardedView::Lost;
+    }
+    break;
+  }
+  ReleaseSRWLockExclusive(&gViewsLock);
+  return result;
+}
+
+} // namespace
+
+bool TFileBytes::SetView(const char* view, size_t size) {
   Release();
-  FData = const_cast<char*>(view);  // never written: the view is read-only
+  AcquireSRWLockExclusive(&gViewsLock);
+  int place = -1;
+  for (int i = 0; i < kGuardedViews && place < 0; ++i)
+    if (gViews[i].State == TGuardedView::Free) place = i;
+  // The handler is there only while a view is: the DLL may be unloaded later.
+  if (place >= 0 && !gHandler) gHandler = AddVectoredExceptionHandler(1, ViewFault);
+  if (place >= 0 && gHandler) {
+    gViews[place] = {const_cast<char*>(view), size, TGuardedView::Mapped};  // never written: read-only
+    ++gGuarded;
+  } else {
+    place = -1;
+  }
+  ReleaseSRWLockExclusive(&gViewsLock);
+  if (place < 0) return false;
+  FData = const_cast<char*>(view);
   FSize = FCapacity = size;
-  FView = true;
+  FView = place;
+  return true;
+}
+
+bool TFileBytes::Failed() const {
+  if (FView < 0) return false;
+  AcquireSRWLockShared(&gViewsLock);
+  bool failed = gViews[FView].State != TGuardedView::Mapped;
+  ReleaseSRWLockShared(&gViewsLock);
+  return failed;
 }
 
 void TFileBytes::Release() {
-  if (FView) UnmapViewOfFile(FData);
-  else std::free(FData);
+  if (FView >= 0) {
+    AcquireSRWLockExclusive(&gViewsLock);
+    TGuardedView& view = gViews[FView];
+    if (view.State == TGuardedView::Mapped) UnmapViewOfFile(view.Base);
+    else if (view.State == TGuardedView::Zeros) VirtualFree(view.Base, 0, MEM_RELEASE);
+    view = TGuardedView{};
+    if (--gGuarded == 0 && gHandler) {
+      RemoveVectoredExceptionHandler(gHandler);
+      gHandler = nullptr;
+    }
+    ReleaseSRWLockExclusive(&gViewsLock);
+  } else {
+    std::free(FData);
+  }
   FData = nullptr;
   FSize = FCapacity = 0;
-  FView = false;
+  FView = -1;
 }
 
 namespace {
@@ -163,9 +248,9 @@ namespace {
 // as much as parsing it; a view takes the pages the system's file cache holds.
 constexpr size_t kViewFrom = size_t{1} << 20;
 
-// Only a file whose pages cannot fail to come in is viewed: a page that fails
-// (a network or removable drive gone, a file whose content is fetched when
-// read) is an exception in the host, where a read only fails.
+// Only a file on a local disk is viewed: over a network, on a removable
+// drive, or with content fetched when read, a page fails too easily for a
+// view that the fault guard then has to let go.
 bool ViewSafe(HANDLE file, const std::u16string& fileName) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) return false;
@@ -203,8 +288,13 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
   const size_t total = static_cast<size_t>(size.QuadPart);
   if (total >= kViewFrom && ViewSafe(file.h, fileName)) {
     if (const char* view = ViewOf(file.h, total)) {
-      bytes.SetView(view, total);
-      return true;
+      if (bytes.SetView(view, total)) {
+#ifdef QUORVEL_FILE_FAULTS
+        faults::Viewed();
+#endif
+        return true;
+      }
+      UnmapViewOfFile(view);
     }
   }
   if (!bytes.Allocate(total)) return false;

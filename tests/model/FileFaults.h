@@ -1,10 +1,12 @@
 // Faults injected into saving, for tests: the platform's safe write
 // (WriteFileSafely) of the native stand-in, and of the Windows build's test
 // library (compiled with QUORVEL_FILE_FAULTS; the plug-in has no such hook),
-// fails at the chosen step of the next save, as the system would.
+// fails at the chosen step of the next save, as the system would. The Windows
+// read runs a test's step once it has made a view of a file.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace quorvel::platform::faults {
 
@@ -45,6 +47,16 @@ inline size_t WritableBytes(size_t wanted) {
   }
   detail::armed = TSaveStep::None;
   return detail::writable;
+}
+
+// A step to run once the next read has made its view, before anything reads
+// it (a test cuts the file short there); spent when it runs.
+inline std::function<void()> onNextView;
+
+inline void Viewed() {
+  std::function<void()> step;
+  step.swap(onNextView);
+  if (step) step();
 }
 
 } // namespace quorvel::platform::faults

@@ -229,8 +229,41 @@ TEST(LoadJsonFile, TellsWhenTextFollowsTheValueThatWasRead) {
 #include <windows.h>
 
 #include "model/Platform.h"
+#include "tests/model/FileFaults.h"
 
 namespace {
+
+// Under Wine a program outside it can cut a file short under a view (Windows
+// refuses that, so there the test has nothing to cut with): the view's pages
+// then fail as a failing disk's would.
+bool CutShortFromOutside(const std::filesystem::path& file) {
+  using TUnixName = char*(__cdecl*)(const wchar_t*);
+  auto unixName = reinterpret_cast<TUnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return false;
+  char* name = unixName(file.c_str());
+  if (!name) return false;
+  std::wstring command = L"truncate -s 0 \"";
+  for (const char* p = name; *p; ++p) command += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+  command += L"\"";
+  HeapFree(GetProcessHeap(), 0, name);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(L"Z:\\usr\\bin\\truncate", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (int i = 0; i < 500; ++i) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow == 0 &&
+        data.nFileSizeHigh == 0)
+      return true;
+    Sleep(10);
+  }
+  return false;
+}
 
 // Exactly 2 MiB, the value at the very end: a view of it has no byte behind
 // the text, and the page after it is not the file's.
@@ -316,5 +349,30 @@ TEST(LoadJsonFile, AViewedFileCannotBeCutShortUntilItIsLetGo) {
   EXPECT_TRUE(SetEndOfFile(other));
   CloseHandle(other);
   EXPECT_EQ(TTempFolder::Read(folder.Path() / "data.json"), "");
+}
+// A view whose pages fail while it is read (the disk or the network failing
+// under the file) ends the load as a file that cannot be read, in every
+// encoding, instead of ending the host; views after it read as before.
+TEST(LoadJsonFile, AViewWhosePagesFailEndsTheLoadAsUnreadable) {
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) GTEST_SKIP() << "needs Wine";
+  TTempFolder folder;
+  std::string wide = "\xFF\xFE";
+  for (char ch : EndingAt2MiB("[7]")) wide += std::string{ch, '\0'};
+  for (const std::string& bytes : {EndingAt2MiB("[1,2]"), wide, EndingAt2MiB("[\"\xE9\"]")}) {
+    const std::filesystem::path file = folder.Write("data.json", bytes);
+    bool cut = false;
+    platform::faults::onNextView = [&] { cut = CutShortFromOutside(file); };
+    TLoad r = Load(Name(file));
+    platform::faults::onNextView = nullptr;
+    ASSERT_TRUE(cut);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.encoding, u"");
+  }
+  const std::string bytes = EndingAt2MiB("[3]");
+  platform::TFileBytes read;
+  ASSERT_TRUE(platform::ReadWholeFile(Name(folder.Write("again.json", bytes)), 0, read));
+  EXPECT_TRUE(read.IsView());
+  EXPECT_TRUE(read.View() == bytes);
+  EXPECT_FALSE(read.Failed());
 }
 #endif

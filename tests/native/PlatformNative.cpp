@@ -116,6 +116,8 @@ void TFileBytes::SetSize(size_t size) {
   if (FData) FData[FSize] = 0;
 }
 
+bool TFileBytes::Failed() const { return false; }  // a copy, never a view
+
 void TFileBytes::Release() {
   std::free(FData);
   FData = nullptr;
