@@ -663,9 +663,11 @@ TJsonNode* Detached(TJsonNode* node, const TNodeArena* owner) {
   return CloneNode(node);
 }
 
-// A node handed to a container of that arena (none: a heap container): an
-// arena container of the same arena is a top no more.
-void Attached(TJsonNode* node, const TNodeArena* owner) noexcept {
+// A node handed to a container of that arena (none: a heap container): the
+// arena holds a node it did not parse there, and an arena container of the
+// same arena is a top no more.
+void Attached(TJsonNode* node, TNodeArena* owner) noexcept {
+  if (owner) owner->FChanged = true;
   if (!node->FFromArena) return;
   TNodeArena* arena = ContainerArena(node);
   if (arena && arena == owner) --arena->FTops;
@@ -1068,7 +1070,6 @@ void AddElement(TJsonNode* array, TJsonNode* node) {
   TJsonArray::CheckCount(a->FItems.Size() + 1);
   a->FItems.Append(&node, 1);
   Attached(node, a->FArena);
-  if (a->FArena) a->FArena->FChanged = true;
 }
 
 namespace {
@@ -1108,7 +1109,6 @@ void InsertElement(TJsonNode* array, int32_t index, TJsonNode* node) {
   TJsonArray::CheckCount(a->FItems.Size() + 1);
   a->FItems.Insert(static_cast<size_t>(index), node);
   Attached(node, a->FArena);
-  if (a->FArena) a->FArena->FChanged = true;
 }
 
 void DeleteElement(TJsonNode* array, int32_t index) {
@@ -1136,7 +1136,6 @@ void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node) {
   if (o->Find(name) >= 0) Fail("duplicate member");
   o->Append(name, node);  // the name may be a part of one of this object's names
   Attached(node, o->FArena);
-  if (o->FArena) o->FArena->FChanged = true;
 }
 
 void AddMemberString(TJsonNode* object, std::string_view name, std::string_view text) {

@@ -36,10 +36,7 @@ uint64_t HeldBytes() {
 void LoadTurns(const std::string& bytes, const bench::fs::path& file, const char* memory) {
   double firstParse = 0, firstLoad = 0, parse = 1e300, load = 1e300;
   for (int turn = 0; turn < 4; ++turn) {
-    auto* doc = new rapidjson::Document;
-    double p = bench::Seconds([&] { doc->Parse(bytes.data(), bytes.size()); });
-    ASSERT_FALSE(doc->HasParseError());
-    delete doc;
+    double p = bench::RapidJsonParseSeconds(bytes, 1);
     TJsonNode* data = nullptr;
     std::u16string encoding;
     bool malformed = false;
