@@ -16,6 +16,12 @@ requirements=(
   "cmd:i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix"
   "cmd:i686-w64-mingw32-gcc-posix gcc-mingw-w64-i686-posix"
   "cmd:i686-w64-mingw32-windres binutils-mingw-w64-i686"
+  # The plug-in and the test host are built with the win32 thread model
+  # (cmake/win32-thread-model.sh runs these in place of the -posix ones).
+  "cmd:x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64-win32"
+  "cmd:x86_64-w64-mingw32-gcc-win32 gcc-mingw-w64-x86-64-win32"
+  "cmd:i686-w64-mingw32-g++-win32 g++-mingw-w64-i686-win32"
+  "cmd:i686-w64-mingw32-gcc-win32 gcc-mingw-w64-i686-win32"
   # The loader is in wine64; the wine launcher, wineboot and wineserver are in
   # wine (which, with wine64 present, brings no 32-bit loader). Never wine32.
   "file:/usr/lib/wine/wine64 wine64"
