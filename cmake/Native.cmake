@@ -22,6 +22,8 @@ if(QUORVEL_TESTS)
   add_executable(logic_tests ${LOGIC_TEST_SOURCES})
   target_link_libraries(logic_tests PRIVATE viewer_logic_native gtest_main)
   add_test(NAME logic_tests COMMAND logic_tests)
+  # Seconds normally, even under the sanitizers: a hang fails here, not at CI's limit.
+  set_tests_properties(model_tests logic_tests PROPERTIES TIMEOUT 600)
 endif()
 
 # libFuzzer targets, one per tests/fuzz/*.cpp (clang only).

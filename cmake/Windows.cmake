@@ -22,6 +22,12 @@ set(CORE_SOURCES ${HOST_SOURCES} ${MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/model/Plat
 # GoogleTest needs std::mutex, so the tests keep the posix model and link a
 # library of their own built from the same sources.
 set(WIN32_THREADS ${CMAKE_SOURCE_DIR}/cmake/win32-thread-model.sh)
+include(${CMAKE_SOURCE_DIR}/cmake/Requirements.cmake)
+foreach(compiler ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER})
+  execute_process(COMMAND ${WIN32_THREADS} --which ${compiler} OUTPUT_VARIABLE launched
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  quorvel_require_command(${launched})
+endforeach()
 function(use_win32_threads target)
   set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER ${WIN32_THREADS}
     CXX_COMPILER_LAUNCHER ${WIN32_THREADS} CXX_LINKER_LAUNCHER ${WIN32_THREADS})
@@ -69,6 +75,13 @@ if(QUORVEL_TESTS)
   target_link_libraries(unit_tests PRIVATE quorvel_core gtest_main)
   add_test(NAME unit_tests COMMAND unit_tests)
 
+  # A crash under the test prefix must end the program, not wait on a dialog.
+  add_executable(crash_probe ${CMAKE_SOURCE_DIR}/tests/tools/CrashProbe.cpp)
+  add_test(NAME crash_ends_at_once
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/crash-test.sh $<TARGET_FILE:crash_probe>)
+  set_tests_properties(unit_tests PROPERTIES TIMEOUT 300)
+  set_tests_properties(crash_ends_at_once PROPERTIES TIMEOUT 120)
+
   # Viewer tests play the host: they load the built DLL like a file manager.
   file(GLOB VIEWER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/viewer/*.cpp)
   if(VIEWER_TEST_SOURCES)
@@ -77,6 +90,8 @@ if(QUORVEL_TESTS)
     target_link_libraries(viewer_tests PRIVATE gtest_main comctl32 gdi32 user32)
     add_dependencies(viewer_tests quorvel)
     add_test(NAME viewer_tests COMMAND viewer_tests)
+    # About ten times a run on a busy machine: a hang fails here, well inside CI's time.
+    set_tests_properties(viewer_tests PROPERTIES TIMEOUT 1800)
   endif()
 endif()
 

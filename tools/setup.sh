@@ -16,6 +16,8 @@ requirements=(
   "cmd:i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix"
   "cmd:i686-w64-mingw32-gcc-posix gcc-mingw-w64-i686-posix"
   "cmd:i686-w64-mingw32-windres binutils-mingw-w64-i686"
+  "file:/usr/x86_64-w64-mingw32/include/windows.h mingw-w64-x86-64-dev"
+  "file:/usr/i686-w64-mingw32/include/windows.h mingw-w64-i686-dev"
   # The plug-in and the test host are built with the win32 thread model
   # (cmake/win32-thread-model.sh runs these in place of the -posix ones).
   "cmd:x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64-win32"
@@ -41,6 +43,7 @@ requirements=(
   "cmd:ctest cmake"
   "cmd:ninja ninja-build"
   "cmd:clang++ clang"
+  "cmd:clang clang"
   "runtimes:clang++ @clang-rt"
   "cmd:python3 python3"
   "file:/usr/src/googletest/CMakeLists.txt googletest"

@@ -15,6 +15,7 @@ status=0
 tools/check-dll.py x64 build/x64/quorvel.dll || status=1
 tools/check-dll.py x86 build/x86/quorvel.dll || status=1
 tests/tools/setup-test.sh || status=1
+tests/tools/build-commands-test.sh || status=1
 
 . tools/xenv.sh
 trap xenv_stop EXIT

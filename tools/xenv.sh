@@ -10,7 +10,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LANG=en_US.UTF-8 LC_ALL=e
 xenv_xvfb_pid=""
 
 # Raised when xenv_prefix changes what it writes, so older prefixes get it too.
-xenv_prefix_version=2
+xenv_prefix_version=3
 
 xenv_reg() { # key value-name data [reg add options]
   local key=$1 name=$2 data=$3
@@ -27,6 +27,9 @@ xenv_prefix() {
   # Without a window manager Wine waits for one whenever a window is hidden
   # or destroyed; unmanaged windows close at once.
   xenv_reg 'HKCU\Software\Wine\X11 Driver' Managed N || ok=0
+  # A crash ends the program with its backtrace on standard error, instead of
+  # a dialog on the virtual display that waits for a click.
+  xenv_reg 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0 /t REG_DWORD || ok=0
   # Debian's Wine does not find its own fonts in its data folder (Marlett
   # draws the caption buttons, Tahoma is the dialog font); the Windows fonts
   # folder it does read.
@@ -51,16 +54,29 @@ xenv_start() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   if [ -z "${DISPLAY:-}" ] || [ "${1:-}" = "--own" ]; then
-    local n=90
-    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    xenv_xvfb_pid=$!
+    local n=90 tries=0
+    while :; do
+      while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+      Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+      xenv_xvfb_pid=$!
+      for _ in $(seq 100); do
+        [ -e /tmp/.X11-unix/X$n ] && break
+        kill -0 "$xenv_xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      [ -e /tmp/.X11-unix/X$n ] && break
+      # A display taken where this /tmp cannot see it (another root's server
+      # holds the abstract socket): the next number.
+      kill "$xenv_xvfb_pid" 2>/dev/null; wait "$xenv_xvfb_pid" 2>/dev/null
+      xenv_xvfb_pid=""
+      tries=$((tries + 1))
+      if [ $tries -ge 20 ]; then
+        echo "xenv: Xvfb did not start on displays :90 to :$n" >&2
+        return 1
+      fi
+      n=$((n + 1))
+    done
     export DISPLAY=:$n
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-    if [ ! -e /tmp/.X11-unix/X$n ]; then
-      echo "xenv: Xvfb did not start on display :$n" >&2
-      return 1
-    fi
   fi
   mkdir -p "$(dirname "$WINEPREFIX")"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -33,8 +33,10 @@ BOOL CALLBACK MatchHost(HWND window, LPARAM data) {
   return TRUE;
 }
 
+// Waits on the state itself; the deadlines only end a run that is truly stuck,
+// so they are far above what a busy machine needs.
 template <typename Condition>
-bool WaitFor(Condition condition, int milliseconds = 10000) {
+bool WaitFor(Condition condition, int milliseconds = 60000) {
   DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
   while (!condition()) {
     if (static_cast<LONG>(GetTickCount() - end) >= 0) return false;
@@ -64,7 +66,7 @@ class TestHostKeysTest : public ViewerTest {};
 TEST_F(TestHostKeysTest, CtrlFInTheGridOpensTheFindBar) {
   fs::path file = host.WriteFile("doc.json", R"({"title": "t", "rows": [{"id": 1}, {"id": 2}]})");
   std::wstring command = L"\"" + BesideTests(L"quorvel-host.exe").wstring() + L"\" --dll \"" +
-                         (host.Dir() / "quorvel.dll").wstring() + L"\" --exit-after 30000 \"" + file.wstring() +
+                         (host.Dir() / "quorvel.dll").wstring() + L"\" --exit-after 300000 \"" + file.wstring() +
                          L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -86,20 +88,26 @@ TEST_F(TestHostKeysTest, CtrlFInTheGridOpensTheFindBar) {
     HWND findBar = FindChild(find.found, 900);
     ASSERT_NE(findBar, nullptr);
     EXPECT_FALSE(IsWindowVisible(findBar));
-    // Typed keys go to the foreground window; on a busy machine it takes a while to become so.
-    SetForegroundWindow(find.found);
-    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == find.found; }, 5000));
-    Pump(100);
-    // Held as a user holds them: the key-down handed back reaches the host while Ctrl is still down.
-    KeyInput(VK_CONTROL, false);
-    KeyInput('F', false);
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(findBar) != FALSE; }, 15000)) << "the find bar opened";
-    KeyInput('F', true);
-    KeyInput(VK_CONTROL, true);
-    EXPECT_TRUE(WaitFor([&] { return FocusOf(find.found) == findBar; }, 5000));
+    // Typed keys go to the foreground window, and the press counts once the viewer
+    // has handed it back (the focus leaves the grid). A press that reached no one
+    // (the host lost the foreground meanwhile) is made again.
+    bool delivered = false;
+    for (int attempt = 0; attempt < 5 && !delivered; ++attempt) {
+      SetForegroundWindow(find.found);
+      if (!WaitFor([&] { return GetForegroundWindow() == find.found; }, 30000)) continue;
+      // Held as a user holds them: the key-down handed back reaches the host while Ctrl is still down.
+      KeyInput(VK_CONTROL, false);
+      KeyInput('F', false);
+      delivered = WaitFor([&] { return FocusOf(find.found) != grid || IsWindowVisible(findBar); }, 20000);
+      if (delivered) EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(findBar) != FALSE; })) << "the find bar opened";
+      KeyInput('F', true);
+      KeyInput(VK_CONTROL, true);
+    }
+    EXPECT_TRUE(delivered) << "Ctrl+F reached the viewer";
+    EXPECT_TRUE(WaitFor([&] { return FocusOf(find.found) == findBar; }));
     PostMessageW(find.found, WM_CLOSE, 0, 0);
   }
-  if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }

@@ -1,0 +1,46 @@
+# Commands and files the build needs, looked up in tools/setup.sh's table: a
+# missing one stops the configure step with one line naming it and its
+# package, instead of failing a compile or a test later.
+set(QUORVEL_SETUP_TABLE ${CMAKE_CURRENT_LIST_DIR}/../tools/setup.sh)
+
+function(quorvel_package_of test out)
+  set(package "")
+  file(STRINGS ${QUORVEL_SETUP_TABLE} lines REGEX "^ *\"[a-z]+:")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    string(REPLACE "\"" "" line "${line}")
+    string(REPLACE " " ";" fields "${line}")
+    list(GET fields 0 first)
+    if(first STREQUAL test)
+      list(GET fields 1 package)
+      break()
+    endif()
+  endforeach()
+  set(${out} "${package}" PARENT_SCOPE)
+endfunction()
+
+function(quorvel_missing test what)
+  quorvel_package_of(${test} package)
+  # NOTICE keeps the line whole; FATAL_ERROR would wrap it.
+  if(package STREQUAL "")
+    message(NOTICE "quorvel: ${what} is missing, and tools/setup.sh does not install it")
+  else()
+    message(NOTICE "quorvel: ${what} is missing (package ${package}): run tools/setup.sh as root")
+  endif()
+  message(FATAL_ERROR "a requirement of the build is missing")
+endfunction()
+
+function(quorvel_require_command name)
+  string(MAKE_C_IDENTIFIER "QUORVEL_CMD_${name}" var)
+  find_program(${var} ${name})
+  if(NOT ${var})
+    get_filename_component(command ${name} NAME)
+    quorvel_missing("cmd:${command}" "the command ${command}")
+  endif()
+endfunction()
+
+function(quorvel_require_file path)
+  if(NOT EXISTS ${path})
+    quorvel_missing("file:${path}" "the file ${path}")
+  endif()
+endfunction()
