@@ -67,7 +67,8 @@ xenv_start() {
       [ -e /tmp/.X11-unix/X$n ] && break
       # A display taken where this /tmp cannot see it (another root's server
       # holds the abstract socket): the next number.
-      kill "$xenv_xvfb_pid" 2>/dev/null; wait "$xenv_xvfb_pid" 2>/dev/null
+      kill "$xenv_xvfb_pid" 2>/dev/null || true
+      wait "$xenv_xvfb_pid" 2>/dev/null || true
       xenv_xvfb_pid=""
       tries=$((tries + 1))
       if [ $tries -ge 20 ]; then
