@@ -364,7 +364,7 @@ bool TJsonReader::ReadNumber() {
   if (negative) ++p;
   TNumberDigits digits;
   bool plain = true;  // digits only, with or without "-"
-  const char* const whole = p;
+  [[maybe_unused]] const char* const whole = p;  // the digits, for the 128-bit path
   if (digitAt(p)) {
     do TakeDigit(digits, static_cast<unsigned>(*p++ - '0'));
     while (digitAt(p));
