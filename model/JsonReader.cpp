@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "model/FloatEnvironment.h"
+
 namespace quorvel {
 
 namespace {
@@ -147,7 +149,11 @@ double JsonTokenToDouble(std::string_view token) {
   double value = 0;
   const char* begin = token.data();
   const char* end = begin + token.size();
-  auto result = std::from_chars(begin, end, value);
+  std::from_chars_result result;
+  {
+    TDoublePrecision precision;  // the library's quick path computes in doubles
+    result = std::from_chars(begin, end, value);
+  }
   if (result.ec != std::errc::result_out_of_range) return value;
   // Beyond the double range: the decimal exponent of the first significant
   // digit tells overflow (infinity) from underflow (zero).
