@@ -1,7 +1,11 @@
 # Native build of the portable model and the window-free viewer code (clang):
 # their tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# fuzz targets.
-set(SAN -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# fuzz targets. The 32-bit build of the same tests (cmake/toolchain-i386.cmake)
+# goes without the sanitizers.
+option(QUORVEL_SANITIZE "Build the tests under ASan and UBSan" ON)
+if(QUORVEL_SANITIZE)
+  set(SAN -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+endif()
 add_compile_options(-Wall -Wextra -g -O1)
 
 add_library(model_native STATIC ${MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/tests/native/PlatformNative.cpp)
@@ -41,7 +45,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 # Native benchmarks of the portable code, optimised and without sanitizers.
-if(QUORVEL_TESTS AND EXISTS /usr/include/rapidjson/document.h)
+if(QUORVEL_TESTS AND NOT CMAKE_CROSSCOMPILING AND EXISTS /usr/include/rapidjson/document.h)
   add_library(model_bench STATIC ${MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/tests/native/PlatformNative.cpp)
   target_include_directories(model_bench PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(model_bench PUBLIC -O2 -DNDEBUG)

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "model/FloatEnvironment.h"
+
 namespace quorvel {
 
 namespace {
@@ -147,7 +149,11 @@ double JsonTokenToDouble(std::string_view token) {
   double value = 0;
   const char* begin = token.data();
   const char* end = begin + token.size();
-  auto result = std::from_chars(begin, end, value);
+  std::from_chars_result result;
+  {
+    TDoublePrecision precision;  // the library's quick path computes in doubles
+    result = std::from_chars(begin, end, value);
+  }
   if (result.ec != std::errc::result_out_of_range) return value;
   // Beyond the double range: the decimal exponent of the first significant
   // digit tells overflow (infinity) from underflow (zero).
@@ -364,7 +370,7 @@ bool TJsonReader::ReadNumber() {
   if (negative) ++p;
   TNumberDigits digits;
   bool plain = true;  // digits only, with or without "-"
-  const char* const whole = p;
+  [[maybe_unused]] const char* const whole = p;  // the digits, for the 128-bit path
   if (digitAt(p)) {
     do TakeDigit(digits, static_cast<unsigned>(*p++ - '0'));
     while (digitAt(p));

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "model/FloatEnvironment.h"
 #include "model/Platform.h"
 #include "model/TextEncoding.h"
 
@@ -101,7 +102,12 @@ bool ReadAnsiNumber(std::string_view s, double& value) {
     text += s.substr(exponentStart, exponentDigits);
   }
   double parsed = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
+  std::from_chars_result read;
+  {
+    TDoublePrecision precision;  // the library's quick path computes in doubles
+    read = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
+  }
+  const auto [end, ec] = read;
   if (end != text.data() + text.size()) return false;
   if (ec == std::errc::result_out_of_range) {
     // Too large does not read; too small reads as zero. Which one it was

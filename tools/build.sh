@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both DLLs (build/x86, build/x64) with the test host and, with
-# --native, the sanitizer build of the model (build/native).
+# --native, the sanitizer build of the model (build/native) and the 32-bit
+# build of its tests that qemu runs (build/i386).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -24,4 +25,6 @@ ninja -C build/x86
 if [ "${1:-}" = "--native" ]; then
   configure build/native "" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
   ninja -C build/native
+  configure build/i386 cmake/toolchain-i386.cmake
+  ninja -C build/i386
 fi

@@ -45,6 +45,12 @@ requirements=(
   "cmd:clang++ clang"
   "cmd:clang clang"
   "runtimes:clang++ @clang-rt"
+  # The 32-bit build of the model's tests (cmake/toolchain-i386.cmake): g++
+  # with its 32-bit static libraries, the tests run by qemu's emulator.
+  "cmd:gcc g++-multilib"
+  "cmd:g++ g++-multilib"
+  "file:/usr/lib32/libc.a g++-multilib"
+  "cmd:qemu-i386-static qemu-user-static"
   "cmd:python3 python3"
   "file:/usr/src/googletest/CMakeLists.txt googletest"
   # Header-only yardstick of the benchmarks.

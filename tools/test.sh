@@ -2,7 +2,9 @@
 # Installs what is missing, builds both DLLs and the native sanitizer build,
 # checks what setup reports when a command is missing, checks the DLLs
 # statically, and runs every test: the Windows tests under Wine (64-bit), the
-# model under AddressSanitizer/UBSan, and the fuzz targets for a bounded time.
+# model under AddressSanitizer/UBSan, the model again as a 32-bit program
+# under qemu (x87 arithmetic, as in the 32-bit DLL), and the fuzz targets for
+# a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -23,6 +25,7 @@ xenv_start --own
 
 ctest --test-dir build/x64 --output-on-failure || status=1
 ctest --test-dir build/native --output-on-failure || status=1
+ctest --test-dir build/i386 --output-on-failure || status=1
 
 # Each target for a bounded time, seeded from its committed corpus; the
 # corpus grows only through tools/fuzz.sh --merge, run by a developer.

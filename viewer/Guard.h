@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "model/FloatEnvironment.h"
+
 namespace quorvel {
 
 // Process environment variables: the count of recorded exceptions, and
@@ -34,9 +36,13 @@ inline void RecordCurrent(const char* where) noexcept {
 }
 } // namespace guard_detail
 
+// Both forms run the body in the plug-in's floating-point environment and
+// give the caller's back on the way out.
+
 // The body's result, or fallback when it throws.
 template <typename R, typename Body>
 R Guarded(const char* where, R fallback, Body&& body) noexcept {
+  TPluginFloatEnvironment floatEnvironment;
   try {
     return static_cast<R>(std::forward<Body>(body)());
   } catch (...) {
@@ -49,6 +55,7 @@ R Guarded(const char* where, R fallback, Body&& body) noexcept {
 template <typename Body>
 bool Guarded(const char* where, Body&& body) noexcept {
   static_assert(std::is_void_v<std::invoke_result_t<Body>>, "a body with a result needs a fallback");
+  TPluginFloatEnvironment floatEnvironment;
   try {
     std::forward<Body>(body)();
     return true;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
+#include "model/JsonNode.h"
 #include "model/NumberText.h"
 #include "model/Platform.h"
+#include "model/uJsonModel.h"
 #ifndef _WIN32
 #include "tests/native/PlatformNative.h"
 #endif
@@ -132,6 +137,66 @@ TEST(TryReadNumber, LocaleSeparators) {
   platform::native::SetThousandSeparator(u",");
 }
 #endif
+
+namespace {
+
+uint64_t BitsOf(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+double FromBits(uint64_t bits) {
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+} // namespace
+
+// Integers times a power of ten that a conversion rounding first to 64 bits
+// and then to 53 (x87 arithmetic at its own precision) reads one step off.
+// Each reading path must give the nearest double, bit for bit.
+TEST(NumberReading, NearestDoubleWhateverTheArithmetic) {
+  [[maybe_unused]] static const bool modelReady = (JsonModelInit(), true);
+  const struct {
+    const char* token;
+    uint64_t bits;
+  } cases[] = {
+      {"4258907787628304e11", 0x4576049E160F9B49},
+      {"425890778762830400000000000", 0x4576049E160F9B49},  // the same number, three ways
+      {"4.258907787628304e26", 0x4576049E160F9B49},
+      {"-4258907787628304e11", 0xC576049E160F9B49},
+      {"2402960022249425e18", 0x46DD9E67A5C94309},
+      {"251276728454794e14", 0x45D44C47EC9B6FA5},
+      {"6.49472923962189E36", 0x47938B5B7F2D31FB},
+      {"6.49472923962188902e36", 0x47938B5B7F2D31FA},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    const std::string token = c.token;
+    double value = 0;
+    ASSERT_TRUE(TryReadNumber(std::u16string(token.begin(), token.end()), value));
+    EXPECT_EQ(BitsOf(value), c.bits) << "TryReadNumber";
+
+    TJsonNode* parsed = nullptr;
+    ASSERT_TRUE(ParseJsonText("[" + token + "]", parsed, 1252));
+    std::unique_ptr<TJsonNode, void (*)(TJsonNode*)> root(parsed, FreeNode);
+    EXPECT_EQ(BitsOf(FloatValue(Item(parsed, 0))), c.bits) << "the reader";
+
+    std::unique_ptr<TJsonNode, void (*)(TJsonNode*)> typed(NewFloat(0), FreeNode);
+    SetFromText(typed.get(), token);
+    EXPECT_EQ(BitsOf(FloatValue(typed.get())), c.bits) << "a float node set from the text";
+  }
+  // The text of a value without source text reads back as that value, not
+  // as its neighbour.
+  const double x = FromBits(0x47938B5B7F2D31FA);
+  const std::u16string text = FormatJsonFloat(x);
+  double back = 0;
+  ASSERT_TRUE(TryReadNumber(text, back));
+  EXPECT_EQ(BitsOf(back), BitsOf(x)) << std::string(text.begin(), text.end());
+  EXPECT_EQ(text, u"6494729239621889400000000000000000000.0");
+}
 
 TEST(FormatJsonFloat, ShortestGeneralForm) {
   struct Case {
