@@ -14,3 +14,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -static -Wl,--wrap=getaddrinfo,--defsym=__
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386-static)
 # No sanitizer run time links statically or runs under the emulator.
 set(QUORVEL_SANITIZE OFF)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Requirements.cmake)
+foreach(tool ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  quorvel_require_command(${tool})
+endforeach()
+quorvel_require_file(/usr/lib32/libc.a)

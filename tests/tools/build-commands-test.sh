@@ -8,12 +8,19 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
 table=$(sed -n '/^requirements=(/,/^)/p' tools/setup.sh | grep -o '"[a-z-]*:[^ ]* [^"]*"' | tr -d '"')
 
+status=0
 commands=()
 # The compilers the toolchain files name, and what the launcher runs in their place.
 for tc in cmake/toolchain-*.cmake; do
   while read -r c; do
     commands+=("$c" "$(sh cmake/win32-thread-model.sh --which "$c")")
   done < <(sed -n 's/^set(CMAKE_[A-Z]*_COMPILER \([^ )]*\)).*/\1/p' "$tc")
+  # An emulator that is not one of the repo's own scripts.
+  commands+=($(sed -n 's/^set(CMAKE_CROSSCOMPILING_EMULATOR \([^$ )][^ )]*\)).*/\1/p' "$tc"))
+  grep -q 'quorvel_require_command' "$tc" || {
+    echo "build-commands-test: $tc does not check its commands at configure time"
+    status=1
+  }
 done
 # The native compilers, the generator and the build program build.sh runs.
 commands+=($(grep -o '\-DCMAKE_[A-Z]*_COMPILER=[^ ]*' tools/build.sh | sed 's/.*=//'))
@@ -23,7 +30,6 @@ for script in tools/wine-run cmake/*.sh; do
   commands+=($(sed -n 's/^ *exec \([a-zA-Z][^ ]*\).*/\1/p' "$script"))
 done
 
-status=0
 for c in $(printf '%s\n' "${commands[@]}" | sort -u); do
   c=${c##*/}
   awk -v t="cmd:$c" '$1 == t { found = 1 } END { exit !found }' <<<"$table" || {
