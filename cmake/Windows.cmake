@@ -77,9 +77,15 @@ if(QUORVEL_TESTS)
 
   # A crash under the test prefix must end the program, not wait on a dialog.
   add_executable(crash_probe ${CMAKE_SOURCE_DIR}/tests/tools/CrashProbe.cpp)
+  # Wine may end a crashed program with status 0: its backtrace marks the crash.
+  set(WINE_CRASH_MARK "wine: Unhandled|Unhandled exception:")
   add_test(NAME crash_ends_at_once
-    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/crash-test.sh $<TARGET_FILE:crash_probe>)
-  set_tests_properties(unit_tests PROPERTIES TIMEOUT 300)
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/crash-test.sh $<TARGET_FILE:crash_probe> "${WINE_CRASH_MARK}")
+  # ... and CTest counts that crash as a failure, as it does in the tests below.
+  add_test(NAME crash_is_reported COMMAND crash_probe)
+  set_tests_properties(crash_is_reported PROPERTIES WILL_FAIL TRUE TIMEOUT 60
+    FAIL_REGULAR_EXPRESSION "${WINE_CRASH_MARK}")
+  set_tests_properties(unit_tests PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "${WINE_CRASH_MARK}")
   set_tests_properties(crash_ends_at_once PROPERTIES TIMEOUT 120)
 
   # Viewer tests play the host: they load the built DLL like a file manager.
@@ -91,7 +97,7 @@ if(QUORVEL_TESTS)
     add_dependencies(viewer_tests quorvel)
     add_test(NAME viewer_tests COMMAND viewer_tests)
     # About ten times a run on a busy machine: a hang fails here, well inside CI's time.
-    set_tests_properties(viewer_tests PROPERTIES TIMEOUT 1800)
+    set_tests_properties(viewer_tests PROPERTIES TIMEOUT 1800 FAIL_REGULAR_EXPRESSION "${WINE_CRASH_MARK}")
   endif()
 endif()
 
