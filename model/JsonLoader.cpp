@@ -68,10 +68,16 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data) {
   return ParseJsonLines(text, data, textAfterValue);
 }
 
-// All lines go into one array from one parse's arena.
 bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue) {
+  bool replaced = false;
+  return ParseJsonLines(text, data, textAfterValue, replaced);
+}
+
+// All lines go into one array from one parse's arena.
+bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced) {
   data = nullptr;
   textAfterValue = false;
+  replaced = false;
   TSourceJSONParser parser(platform::AnsiCodePage());
   parser.BeginElements();
   size_t pos = 0, values = 0;
@@ -92,6 +98,7 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
   if (values == 0) return false;
   data = parser.EndElements();
   if (!data) textAfterValue = false;
+  replaced = data && parser.Replaced();
   return data != nullptr;
 }
 
@@ -102,10 +109,17 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
 
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
                        bool& textAfterValue) {
+  bool replaced = false;
+  return ParseJsonTolerant(text, tolerant, data, malformed, textAfterValue, replaced);
+}
+
+bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
+                       bool& textAfterValue, bool& replaced) {
   data = nullptr;
   malformed = false;
   textAfterValue = false;
-  if (ParseJsonText(text, data, textAfterValue) || tolerant == 0) return data != nullptr;
+  replaced = false;
+  if (ParseJsonText(text, data, textAfterValue, replaced) || tolerant == 0) return data != nullptr;
 
   TNodeHolder pieces(NewArray());
   size_t p = 0;
@@ -157,13 +171,22 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
 
 bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
                   std::u16string& encodingName, bool& malformed, bool& textAfterValue) {
+  TLoadFacts facts;
+  bool ok = LoadJsonFile(fileName, maxSize, tolerant, data, encodingName, facts);
+  malformed = facts.Malformed;
+  textAfterValue = facts.TextAfterValue;
+  return ok;
+}
+
+bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
+                  std::u16string& encodingName, TLoadFacts& facts) {
   data = nullptr;
   encodingName.clear();
-  malformed = false;
-  textAfterValue = false;
+  facts = TLoadFacts();
   try {
     platform::TFileBytes bytes;
-    if (!platform::ReadWholeFile(fileName, maxSize, bytes)) return false;
+    platform::TFileStamp stamp;
+    if (!platform::ReadWholeFile(fileName, maxSize, bytes, stamp)) return false;
     const TTextEncoding encoding = DetectTextEncoding(bytes.View());
     encodingName = EncodingName(encoding);
 
@@ -171,17 +194,20 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     // and the file's bytes let go before parsing.
     std::string decoded;
     std::string_view text;
+    bool decodeReplaced = false;
     if (encoding == teUtf8) {
       text = bytes.View().substr(Utf8MarkLength(bytes.View()));
     } else if (encoding == teAnsi) {
       // Through UTF-16, twice the file's size: the bytes go before the second step.
       std::u16string wide = platform::AnsiToUtf16(bytes.View());
+      // Bytes the code page cannot give back would be saved otherwise.
+      decodeReplaced = platform::Utf16ToAnsi(wide) != bytes.View();
       if (bytes.Failed()) return Unreadable(encodingName);
       bytes.Release();
       decoded = Utf16ToUtf8(wide);
       text = decoded;
     } else {
-      decoded = DecodeToUtf8(bytes.View(), encoding);
+      decoded = DecodeToUtf8(bytes.View(), encoding, decodeReplaced);
       if (bytes.Failed()) return Unreadable(encodingName);
       bytes.Release();
       text = decoded;
@@ -190,8 +216,9 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     TJsonNode* root = nullptr;
     bool dataMalformed = false;
     bool more = false;
-    bool ok = IsJsonLinesFileName(fileName) ? ParseJsonLines(text, root, more)
-                                            : ParseJsonTolerant(text, tolerant, root, dataMalformed, more);
+    bool parseReplaced = false;
+    bool ok = IsJsonLinesFileName(fileName) ? ParseJsonLines(text, root, more, parseReplaced)
+                                            : ParseJsonTolerant(text, tolerant, root, dataMalformed, more, parseReplaced);
     // A view whose pages failed read as zeros: what was parsed is not the file.
     if (bytes.Failed()) {
       FreeNode(root);
@@ -199,14 +226,15 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     }
     if (!ok) return false;
     data = root;
-    malformed = dataMalformed;
-    textAfterValue = more;
+    facts.Malformed = dataMalformed;
+    facts.TextAfterValue = more;
+    facts.Replaced = decodeReplaced || parseReplaced;
+    facts.Stamp = stamp;
     return true;
   } catch (...) {
     // Every path above frees what it made before an exception leaves it.
     data = nullptr;
-    malformed = false;
-    textAfterValue = false;
+    facts = TLoadFacts();
     return false;
   }
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/JsonNode.h"
+#include "model/Platform.h"
 
 namespace quorvel {
 
@@ -23,6 +24,20 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
 bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
                   std::u16string& encodingName, bool& malformed, bool& textAfterValue);
 
+// What a load found besides the document: what tells whether saving the
+// document over its file would lose or change anything.
+struct TLoadFacts {
+  bool Malformed = false;       // only the parsable pieces were kept
+  bool TextAfterValue = false;  // see below
+  // Reading put a character in place of text it could not keep (a malformed
+  // UTF-8 sequence of a value, a lone surrogate, bytes the code page does
+  // not map back, an odd last byte of UTF-16).
+  bool Replaced = false;
+  platform::TFileStamp Stamp;  // the file as it was read
+};
+bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
+                  std::u16string& encodingName, TLoadFacts& facts);
+
 // Whether the name's extension (from the last "." of its last component) is
 // ".jsonl" in any letter case.
 bool IsJsonLinesFileName(std::u16string_view fileName);
@@ -32,6 +47,7 @@ bool IsJsonLinesFileName(std::u16string_view fileName);
 // at all, gives false and no node.
 bool ParseJsonLines(std::string_view text, TJsonNode*& data);
 bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue);  // see LoadJsonFile
+bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced);
 
 // The whole text as one value; failing that, when tolerant is not 0, the
 // bracketed pieces that parse (one piece itself, several as an array, with
@@ -40,5 +56,8 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
 // textAfterValue: see LoadJsonFile; the pieces themselves are told by malformed.
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
                        bool& textAfterValue);
+// replaced: see TLoadFacts; of the whole text's value only (pieces are malformed).
+bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
+                       bool& textAfterValue, bool& replaced);
 
 } // namespace quorvel

@@ -256,8 +256,6 @@ size_t HashName(std::string_view name) {
   return static_cast<size_t>(v0 ^ v1 ^ v2 ^ v3);
 }
 
-std::string_view CutName(std::string_view name) { return name.substr(0, std::min(name.size(), JsonMaxNameLength)); }
-
 // An object's member names in member order, with a hash index once there are
 // many, in one block. Objects of one parse with the same names share one block
 // of the parse's arena, which no edit changes; an object that is changed or
@@ -403,7 +401,7 @@ struct TMemberNames {
 size_t RunBytes(const TJsonNameRef* names, size_t count) {
   size_t total = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (names[i].Offset != names[0].Offset + total || names[i].Length > JsonMaxNameLength) return SIZE_MAX;
+    if (names[i].Offset != names[0].Offset + total) return SIZE_MAX;
     total += names[i].Length;
   }
   return total;
@@ -464,10 +462,10 @@ TMemberNames* NamesFor(const TJsonNameRef* names, const char* nameBytes, size_t 
     if (*slot && (*slot)->ListHash == hash && SameNames(**slot, names, run, count, total)) return *slot;
   }
   size_t bytes = 0;
-  for (size_t i = 0; i < count; ++i) bytes += std::min<size_t>(names[i].Length, JsonMaxNameLength);
+  for (size_t i = 0; i < count; ++i) bytes += names[i].Length;
   if (bytes >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
   TMemberNames* list = TMemberNames::Make(count, bytes, TMemberNames::IndexSizeFor(count), arena);
-  for (size_t i = 0; i < count; ++i) list->Push(CutName({nameBytes + names[i].Offset, names[i].Length}));
+  for (size_t i = 0; i < count; ++i) list->Push({nameBytes + names[i].Offset, names[i].Length});
   if (!list->IndexAll()) {
     if (!arena) list->Free();  // an arena's block stays with the arena
     return nullptr;
@@ -498,7 +496,7 @@ public:
   std::string_view Name(size_t index) const { return FNames->Name(index); }
   int32_t Find(std::string_view name) const { return FNames ? FNames->Find(name) : -1; }
 
-  // Appends a member whose (cut) name is not there yet; strong guarantee.
+  // Appends a member whose name is not there yet; strong guarantee.
   // The name may be a part of one of this object's names.
   void Append(std::string_view name, TJsonNode* value) {
     size_t count = Count();
@@ -971,7 +969,7 @@ std::string_view MemberName(const TJsonNode* object, int32_t index) {
 
 int32_t IndexOfMember(const TJsonNode* object, std::string_view name) {
   if (Kind(object) != jkObject) return -1;
-  return static_cast<const TJsonObject*>(object)->Find(CutName(name));
+  return static_cast<const TJsonObject*>(object)->Find(name);
 }
 
 std::string_view StringValue(const TJsonNode* node) {
@@ -1132,7 +1130,6 @@ TJsonNode* ExtractElement(TJsonNode* array, int32_t index) {
 void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node) {
   TJsonObject* o = AsObject(object);
   CheckChild(object, node);
-  name = CutName(name);
   if (o->Find(name) >= 0) Fail("duplicate member");
   o->Append(name, node);  // the name may be a part of one of this object's names
   Attached(node, o->FArena);
@@ -1162,7 +1159,7 @@ void DeleteMember(TJsonNode* object, int32_t index) {
 
 void DeleteMemberByName(TJsonNode* object, std::string_view name) {
   TJsonObject* o = AsObject(object);
-  int32_t index = o->Find(CutName(name));
+  int32_t index = o->Find(name);
   if (index < 0) return;
   o->OwnNames();
   FreeTree(o->Remove(static_cast<size_t>(index)), o->FArena);

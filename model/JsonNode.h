@@ -44,9 +44,6 @@ enum TJsonNumberKind : uint8_t { nkNone, nkInt32, nkInt64, nkUInt64, nkFloat };
 // A parsed document nested deeper fails like a syntax error.
 constexpr int32_t JsonNestingLimit = 512;
 
-// Member names longer than this many bytes are cut (also inside a character).
-constexpr size_t JsonMaxNameLength = 255;
-
 class EJsonError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -281,7 +278,7 @@ TJsonNode* Item(TJsonNode* node, int32_t index);
 const TJsonNode* Item(const TJsonNode* node, int32_t index);
 
 std::string_view MemberName(const TJsonNode* object, int32_t index);      // index outside throws
-int32_t IndexOfMember(const TJsonNode* object, std::string_view name);   // -1 when absent (cut first)
+int32_t IndexOfMember(const TJsonNode* object, std::string_view name);   // -1 when absent
 
 std::string_view StringValue(const TJsonNode* node);  // string node, unescaped
 bool BooleanValue(const TJsonNode* node);
@@ -313,7 +310,7 @@ void InsertElement(TJsonNode* array, int32_t index, TJsonNode* node);  // index 
 void DeleteElement(TJsonNode* array, int32_t index);
 TJsonNode* ExtractElement(TJsonNode* array, int32_t index);
 
-// A member of that (cut) name already there throws.
+// A member of that name already there throws. Names are kept whole, byte for byte.
 void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node);
 void AddMemberString(TJsonNode* object, std::string_view name, std::string_view text);
 void AddMemberFloat(TJsonNode* object, std::string_view name, double value);
@@ -324,7 +321,7 @@ TJsonNode* ExtractMember(TJsonNode* object, int32_t index);
 
 // --- Bulk construction for the tree builder of the reader ---
 // On success the new container owns the given nodes; on a throw they stay the
-// caller's. NewObjectOf throws EJsonError when two (cut) names are equal.
+// caller's. NewObjectOf throws EJsonError when two names are equal.
 // With an arena the container comes from it, and the nodes must be nodes of
 // that arena that no container holds, or heap nodes.
 struct TJsonNameRef {

@@ -110,7 +110,6 @@ void TJsonParser::OnEndArray() {
 void TJsonParser::OnBeginObject() { OpenContainer(); }
 
 void TJsonParser::OnMemberName(std::string_view name) {
-  name = name.substr(0, std::min(name.size(), JsonMaxNameLength));
   if (FNameBytes.size() + name.size() > std::numeric_limits<uint32_t>::max()) throw EJsonError("names too long");
   FNames.push_back({static_cast<uint32_t>(FNameBytes.size()), static_cast<uint32_t>(name.size())});
   FNameBytes.append(name);

@@ -302,16 +302,24 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
               break;
             }
           }
-          if (unit >= 0xD800 && unit <= 0xDFFF) FBuffer += '?';  // a lone surrogate
-          else AppendUtf8(FBuffer, static_cast<uint32_t>(unit));
+          if (unit >= 0xD800 && unit <= 0xDFFF) {
+            FBuffer += '?';  // a lone surrogate
+            FReplaced = true;
+          } else {
+            AppendUtf8(FBuffer, static_cast<uint32_t>(unit));
+          }
           break;
         }
         default: return false;
       }
     } else {
       size_t length = Utf8Sequence(p, end, valid);
-      if (valid) FBuffer.append(reinterpret_cast<const char*>(p), length);
-      else FBuffer += '?';
+      if (valid) {
+        FBuffer.append(reinterpret_cast<const char*>(p), length);
+      } else {
+        FBuffer += '?';
+        FReplaced = true;
+      }
       p += length;
     }
   }

@@ -25,6 +25,11 @@ public:
   // value (a zero byte counts as text).
   bool OnlyBlanksFollow();
 
+  // Whether any read so far put "?" in place of what a string held: a
+  // malformed UTF-8 sequence of a value, or a \u escape of a lone surrogate.
+  // The document then differs from its text.
+  bool Replaced() const { return FReplaced; }
+
 protected:
   // Value callbacks. The views live only for the call. A callback may throw to
   // stop the read. For a number, OnNumberText comes first, then exactly one of
@@ -53,6 +58,7 @@ private:
   const char* FPos = nullptr;
   const char* FEnd = nullptr;
   bool FRepairUtf8;
+  bool FReplaced = false;
   std::string FBuffer;      // unescaped string text when it differs from the source
   std::string FNumberText;  // a number token with "0" put in front
   bool FInObject[JsonNestingLimit];

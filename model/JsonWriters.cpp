@@ -190,9 +190,39 @@ std::u16string JsonLinesText(const TJsonNode* node) {
   return out;
 }
 
+bool JsonTextsWriteExactly(const TJsonNode* node) {
+  std::vector<const TJsonNode*> pending{node};
+  while (!pending.empty()) {
+    const TJsonNode* next = pending.back();
+    pending.pop_back();
+    switch (Kind(next)) {
+      case jkString:
+        if (!IsWellFormedUtf8(StringValue(next))) return false;
+        break;
+      case jkObject:
+      case jkArray: {
+        const bool object = Kind(next) == jkObject;
+        for (int32_t i = 0, n = Count(next); i < n; ++i) {
+          if (object && !IsWellFormedUtf8(MemberName(next, i))) return false;
+          const TJsonNode* item = Item(next, i);
+          const TJsonNodeKind kind = Kind(item);
+          if (kind == jkString || kind == jkArray || kind == jkObject) pending.push_back(item);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  return true;
+}
+
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data) {
   if (!data) return false;
   try {
+    if (!JsonTextsWriteExactly(data)) return false;
+    // Where the system would let a replace through (as an administrator),
+    // the attribute still says the file is not to be written.
+    if (platform::FileStampOf(fileName).ReadOnly) return false;
     std::string bytes;
     {
       const std::u16string text = IsJsonLinesFileName(fileName) ? JsonLinesText(data) : PrettyJson(data);

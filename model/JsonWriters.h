@@ -37,10 +37,17 @@ std::u16string CompactJson(const TJsonNode* node);
 // compact text.
 std::u16string JsonLinesText(const TJsonNode* node);
 
+// Whether the writers give every member name and string value back as the
+// document holds it: each is well-formed UTF-8 (a malformed sequence would be
+// written as "?", and two names could become one). Any depth is safe.
+bool JsonTextsWriteExactly(const TJsonNode* node);
+
 // Writes the document anew (JSON Lines for a ".jsonl" name, else indented) in
 // the named encoding: "ANSI", "UTF-16LE" and "UTF-16BE" (with their mark),
 // any other name UTF-8 without a mark. The file is replaced in one step, so a
-// failure leaves it as it was. False on any failure; never throws.
+// failure leaves it as it was. False on any failure, and without touching the
+// file when a name or value would not be written as it is
+// (JsonTextsWriteExactly) or the file is read-only; never throws.
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data);
 
 } // namespace quorvel

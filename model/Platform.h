@@ -64,6 +64,22 @@ private:
 // the file cannot be opened or read, is too large, or does not fit in memory.
 bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes);
 
+// What tells one version of a file from another: its size and its last write
+// time, and whether it may be written.
+struct TFileStamp {
+  bool Known = false;  // false: no file (none there, or a folder of that name)
+  int64_t Size = 0;
+  uint64_t WriteTime = 0;
+  bool ReadOnly = false;
+  bool SameVersion(const TFileStamp& other) const {
+    return Known == other.Known && Size == other.Size && WriteTime == other.WriteTime;
+  }
+};
+// The same read, with the stamp of the file as it was opened for it.
+bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes, TFileStamp& stamp);
+// The stamp of the file now; Known false when there is no file of that name.
+TFileStamp FileStampOf(const std::u16string& fileName);
+
 // Writes bytes as the file's new content without ever leaving it half
 // written: a temporary file in the same folder is written and flushed, then
 // replaces the file in one step. On any failure the file stays as it was and

@@ -276,11 +276,41 @@ const char* ViewOf(HANDLE file, size_t size) {
 
 } // namespace
 
+namespace {
+uint64_t TimeValue(const FILETIME& time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
+} // namespace
+
+TFileStamp FileStampOf(const std::u16string& fileName) {
+  TFileStamp stamp;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(fileName), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return stamp;
+  stamp.Known = true;
+  stamp.Size = static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
+  stamp.WriteTime = TimeValue(data.ftLastWriteTime);
+  stamp.ReadOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return stamp;
+}
+
 bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes) {
+  TFileStamp stamp;
+  return ReadWholeFile(fileName, maxSize, bytes, stamp);
+}
+
+bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes, TFileStamp& stamp) {
   bytes.Release();
+  stamp = TFileStamp();
   FileHandle file(CreateFileW(Wide(fileName), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.Valid()) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file.h, &info)) {
+    stamp.Known = true;
+    stamp.Size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    stamp.WriteTime = TimeValue(info.ftLastWriteTime);
+    stamp.ReadOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0) return false;
   if (maxSize > 0 && size.QuadPart > maxSize) return false;

@@ -24,7 +24,7 @@ inline int TrailCount(unsigned char b) {
 // Code units (already in host order) to UTF-8; pairs join, lone surrogates
 // give "?". Two passes: the exact length first, so the text is written once.
 template <typename UnitAt>
-void AppendUnitsAsUtf8(std::string& out, size_t count, UnitAt unitAt) {
+void AppendUnitsAsUtf8(std::string& out, size_t count, UnitAt unitAt, bool* replaced = nullptr) {
   auto isPair = [&](size_t i) {
     char32_t c = unitAt(i);
     if (c < 0xD800 || c > 0xDBFF || i + 1 >= count) return false;
@@ -59,6 +59,7 @@ void AppendUnitsAsUtf8(std::string& out, size_t count, UnitAt unitAt) {
       *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       *p++ = '?';
+      if (replaced) *replaced = true;
     } else {
       *p++ = static_cast<char>(0xE0 | (c >> 12));
       *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
@@ -119,11 +120,20 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding) {
+  bool replaced = false;
+  return DecodeToUtf8(bytes, encoding, replaced);
+}
+
+std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding, bool& replaced) {
+  replaced = false;
   switch (encoding) {
     case teUtf8:
       return std::string(bytes.substr(Utf8MarkLength(bytes)));
-    case teAnsi:
-      return Utf16ToUtf8(platform::AnsiToUtf16(bytes));
+    case teAnsi: {
+      std::u16string wide = platform::AnsiToUtf16(bytes);
+      replaced = platform::Utf16ToAnsi(wide) != bytes;
+      return Utf16ToUtf8(wide);
+    }
     case teUtf16LE:
     case teUtf16BE: {
       if (bytes.size() >= 2 && ((Byte(bytes, 0) == 0xFF && Byte(bytes, 1) == 0xFE) ||
@@ -131,15 +141,48 @@ std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding) {
         bytes.remove_prefix(2);
       const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
       const size_t units = bytes.size() / 2;
+      // An odd last byte is no code unit: the file holds more than is read.
+      replaced = bytes.size() % 2 != 0;
       std::string out;  // sized exactly by the conversion itself
       if (encoding == teUtf16LE)
-        AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t(p[2 * i] | (p[2 * i + 1] << 8)); });
+        AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t(p[2 * i] | (p[2 * i + 1] << 8)); }, &replaced);
       else
-        AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t((p[2 * i] << 8) | p[2 * i + 1]); });
+        AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t((p[2 * i] << 8) | p[2 * i + 1]); }, &replaced);
       return out;
     }
   }
   return {};
+}
+
+bool IsWellFormedUtf8(std::string_view s) {
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    unsigned char b = Byte(s, i);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    int trail = TrailCount(b);
+    if (trail <= 0 || static_cast<size_t>(trail) >= n - i) return false;
+    char32_t c = b & (0x7F >> (trail + 1));
+    for (int k = 1; k <= trail; ++k) {
+      unsigned char t = Byte(s, i + k);
+      if ((t & 0xC0) != 0x80) return false;
+      c = (c << 6) | (t & 0x3F);
+    }
+    static const char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    if (c < kMin[trail] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += 1 + trail;
+  }
+  return true;
 }
 
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view s) {

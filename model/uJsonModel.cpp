@@ -126,12 +126,15 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data) {
   return ParseJsonText(text, data, platform::AnsiCodePage());
 }
 
-static bool ParseWith(std::string_view text, TJsonNode*& data, unsigned ansiCodePage, bool* textAfterValue) {
+static bool ParseWith(std::string_view text, TJsonNode*& data, unsigned ansiCodePage, bool* textAfterValue,
+                      bool* replaced = nullptr) {
   data = nullptr;
   if (textAfterValue) *textAfterValue = false;
+  if (replaced) *replaced = false;
   TSourceJSONParser parser(ansiCodePage);
   data = parser.Parse(text);
   if (data && textAfterValue) *textAfterValue = !parser.OnlyBlanksFollow();
+  if (data && replaced) *replaced = parser.Replaced();
   return data != nullptr;
 }
 
@@ -141,6 +144,10 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data, unsigned ansiCodePag
 
 bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue) {
   return ParseWith(text, data, platform::AnsiCodePage(), &textAfterValue);
+}
+
+bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced) {
+  return ParseWith(text, data, platform::AnsiCodePage(), &textAfterValue, &replaced);
 }
 
 void JsonModelInit() { RegisterFloatNodeClass(&MakeSourceFloat); }

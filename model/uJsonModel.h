@@ -82,6 +82,9 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data, unsigned ansiCodePag
 // The same; textAfterValue tells whether anything but blanks and comments
 // follows the value that was read (false when the parse failed).
 bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue);
+// The same; replaced tells whether reading put "?" in place of text it could
+// not keep (a malformed UTF-8 sequence of a value, a lone surrogate escape).
+bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced);
 
 void JsonModelInit();  // once at library load, before any parse
 void JsonModelDone();  // once at unload (nothing of a parse outlives it)

@@ -29,14 +29,6 @@ std::u16string WindowText(HWND window) {
   return text;
 }
 
-std::u16string ColumnHeaderText(HWND grid, int32_t col) {
-  HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
-  if (!header) return std::u16string();
-  wchar_t buffer[kGridTextBufferSize] = {};
-  if (!GetHeaderItemText(header, col, buffer, kGridTextBufferSize)) return std::u16string();
-  return std::u16string(reinterpret_cast<const char16_t*>(buffer));
-}
-
 // Clears a flag however the scope is left.
 class TFlagScope {
  public:
@@ -89,7 +81,10 @@ TJsonNode* TJsonViewer::GetCellNode(int32_t row, int32_t col) {
   } else if (Kind(FCurrentNode) == jkArray) {
     TJsonNode* element = FViewRowNodes[static_cast<size_t>(row)];
     if (Kind(element) == jkObject) {
-      int32_t member = IndexOfMember(element, Utf16ToUtf8(ColumnHeaderText(FGrid, col)));
+      // By the column's own name: the header may show two names alike.
+      int32_t member = static_cast<size_t>(col) < FColumnNames.size()
+                           ? IndexOfMember(element, FColumnNames[static_cast<size_t>(col)])
+                           : -1;
       if (member >= 0) node = Item(element, member);
     } else if (col == 0) {
       node = element;
@@ -110,6 +105,16 @@ void TJsonViewer::BeginCellEdit(int32_t row, int32_t col) {
   if (!node) {
     MessageBeep(MB_ICONWARNING);
     SetModeStatus(kStatusReadOnly);
+    return;
+  }
+  if (SendMessageW(FGrid, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(col), 0) <= 0) {
+    MessageBeep(MB_ICONWARNING);
+    SetModeStatus(kStatusColumnHidden);
+    return;
+  }
+  if (!EditorHoldsWhole(node)) {
+    MessageBeep(MB_ICONERROR);
+    SetModeStatus(kStatusNotEditable);
     return;
   }
   RECT bounds = {};
@@ -135,6 +140,7 @@ void TJsonViewer::BeginCellEdit(int32_t row, int32_t col) {
   // at U+0000): committing it untouched must change nothing.
   FEditStartText = WindowText(editor);
   FCellEditor = editor;
+  FEditorKeyHandled = false;
   SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
   SetWindowLongPtrW(editor, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   FOldEditorProc = reinterpret_cast<WNDPROC>(
@@ -182,20 +188,39 @@ void TJsonViewer::SetModeStatus(const std::u16string& message) {
   SendMessageW(FStatusBar, SB_SETTEXTW, sbMode, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+namespace {
+
+TSaveAction DecideSaveNow(const TJsonViewer& viewer) {
+  const bool editorOpen = viewer.FCellEditor && IsWindow(viewer.FCellEditor);
+  TSaveFacts facts;
+  if (!editorOpen && viewer.FModified) {
+    facts.Incomplete = viewer.FMalformed || viewer.FTextAfterValue;
+    facts.Replaced = viewer.FReadReplaced;
+    facts.Unwritable = !JsonTextsWriteExactly(viewer.FRoot);
+    const platform::TFileStamp now = platform::FileStampOf(viewer.FFileName);
+    facts.ReadOnly = now.Known && now.ReadOnly;
+    facts.ChangedOnDisk = ChangedSinceRead(viewer.FFileStamp, now);
+  }
+  return DecideSave(editorOpen, viewer.FModified, facts);
+}
+
+} // namespace
+
 bool TJsonViewer::SaveDocument() {
   EndCellEdit(true);
-  switch (DecideSave(FCellEditor && IsWindow(FCellEditor), FModified, FMalformed || FTextAfterValue)) {
+  const TSaveAction action = DecideSaveNow(*this);
+  switch (action) {
     case svEditorRefused:
       return false;
     case svNoChanges:
       SetModeStatus(kStatusNoChanges);
       return true;
-    case svIncomplete:
-      MessageBeep(MB_ICONERROR);
-      SetModeStatus(kStatusSaveIncomplete);
-      return false;
     case svWrite:
       break;
+    default:
+      MessageBeep(MB_ICONERROR);
+      SetModeStatus(SaveRefusalText(action));
+      return false;
   }
   if (!SaveJsonFile(FFileName, FEncodingName, FRoot)) {
     SetModeStatus(kStatusSaveFailed);
@@ -203,6 +228,8 @@ bool TJsonViewer::SaveDocument() {
     return false;
   }
   FModified = false;
+  // The file now is the one written: the next save compares with it.
+  FFileStamp = platform::FileStampOf(FFileName);
   SetModeStatus(kStatusSaved);
   return true;
 }
@@ -210,12 +237,19 @@ bool TJsonViewer::SaveDocument() {
 void TJsonViewer::PromptSaveOnClose() {
   EndCellEdit(true);
   if (!FModified) return;
+  // A save that would be refused is not offered: the box says why instead.
+  const TSaveAction action = DecideSaveNow(*this);
+  const char16_t* refusal = SaveRefusalText(action);
   int answer = 0;
   {
     // The box takes the focus from a pending editor: that is no new commit.
     TFlagScope asking(FEndingEdit, true);
-    answer = MessageBoxW(FWindow, reinterpret_cast<const wchar_t*>(CloseQuestionText(FFileName).c_str()), L"quorvel",
-                         MB_YESNO | MB_ICONWARNING);
+    if (refusal)
+      MessageBoxW(FWindow, reinterpret_cast<const wchar_t*>(CannotSaveOnCloseText(FFileName, refusal).c_str()),
+                  L"quorvel", MB_OK | MB_ICONWARNING);
+    else
+      answer = MessageBoxW(FWindow, reinterpret_cast<const wchar_t*>(CloseQuestionText(FFileName).c_str()),
+                           L"quorvel", MB_YESNO | MB_ICONWARNING);
   }
   if (answer == IDYES) SaveDocument();
 }

@@ -78,10 +78,52 @@ TCellEditDecision ApplyCellText(TJsonNode* node, std::u16string_view text) {
 }
 
 TSaveAction DecideSave(bool editorOpen, bool modified, bool documentIncomplete) {
+  TSaveFacts facts;
+  facts.Incomplete = documentIncomplete;
+  return DecideSave(editorOpen, modified, facts);
+}
+
+TSaveAction DecideSave(bool editorOpen, bool modified, const TSaveFacts& facts) {
   if (editorOpen) return svEditorRefused;
   if (!modified) return svNoChanges;
-  if (documentIncomplete) return svIncomplete;
+  if (facts.Incomplete) return svIncomplete;
+  if (facts.Replaced) return svReplaced;
+  if (facts.Unwritable) return svUnwritable;
+  if (facts.ReadOnly) return svReadOnly;
+  if (facts.ChangedOnDisk) return svChangedOnDisk;
   return svWrite;
+}
+
+const char16_t* SaveRefusalText(TSaveAction action) {
+  switch (action) {
+    case svIncomplete: return kStatusSaveIncomplete;
+    case svReplaced: return kStatusSaveReplaced;
+    case svUnwritable: return kStatusSaveUnwritable;
+    case svReadOnly: return kStatusSaveReadOnly;
+    case svChangedOnDisk: return kStatusSaveChangedOnDisk;
+    default: return nullptr;
+  }
+}
+
+bool ChangedSinceRead(const platform::TFileStamp& read, const platform::TFileStamp& now) {
+  return read.Known && now.Known && !read.SameVersion(now);
+}
+
+std::u16string CannotSaveOnCloseText(std::u16string_view fileName, std::u16string_view refusal) {
+  size_t cut = fileName.find_last_of(u"\\/:");
+  std::u16string_view name = cut == std::u16string_view::npos ? fileName : fileName.substr(cut + 1);
+  constexpr std::u16string_view kLead = u" NOT SAVED: ";
+  if (refusal.substr(0, kLead.size()) == kLead) refusal.remove_prefix(kLead.size());
+  std::u16string text = u"The changes to \"";
+  text += name;
+  text += u"\" cannot be saved: ";
+  for (char16_t c : refusal) text += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  text += u'.';
+  return text;
+}
+
+bool EditorHoldsWhole(const TJsonNode* node) {
+  return Kind(node) != jkString || StringValue(node).find('\0') == std::string_view::npos;
 }
 
 std::u16string CloseQuestionText(std::u16string_view fileName) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/JsonNode.h"
+#include "model/Platform.h"
 
 namespace quorvel {
 
@@ -23,6 +24,17 @@ inline constexpr char16_t kStatusSaveFailed[] = u" SAVE FAILED";
 // the value that was read, or only its parsable pieces were kept): writing it
 // would lose the rest.
 inline constexpr char16_t kStatusSaveIncomplete[] = u" NOT SAVED: THE FILE HOLDS MORE THAN IS SHOWN";
+// Reading replaced text that the file holds (a malformed sequence, a lone
+// surrogate): saving would replace it in the file too.
+inline constexpr char16_t kStatusSaveReplaced[] = u" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ";
+// A member name or a value is not well-formed UTF-8: the writers would change it.
+inline constexpr char16_t kStatusSaveUnwritable[] = u" NOT SAVED: A NAME OR VALUE CANNOT BE WRITTEN AS IT IS";
+inline constexpr char16_t kStatusSaveReadOnly[] = u" NOT SAVED: THE FILE IS READ-ONLY";
+inline constexpr char16_t kStatusSaveChangedOnDisk[] = u" NOT SAVED: THE FILE WAS CHANGED BY ANOTHER PROGRAM";
+// The editor cannot hold the whole value (it ends a text at U+0000).
+inline constexpr char16_t kStatusNotEditable[] = u" NOT EDITABLE: THE VALUE HOLDS U+0000";
+// The current column is hidden: an editor there could not be seen.
+inline constexpr char16_t kStatusColumnHidden[] = u" COLUMN HIDDEN";
 
 // One JSON number and nothing else: optional "-", "0" or a digit 1-9 and
 // more digits, optional "." with digits, optional e/E, sign, digits. ASCII only.
@@ -57,10 +69,38 @@ enum TSaveAction : uint8_t {
   svEditorRefused,  // the pending edit was refused: nothing written, its text stays
   svNoChanges,      // nothing to write
   svIncomplete,     // writing would lose what the file holds beyond the document
+  svReplaced,       // reading replaced text of the file
+  svUnwritable,     // a name or value would not be written as the document holds it
+  svReadOnly,       // the file is read-only
+  svChangedOnDisk,  // another program changed the file since it was read
   svWrite,
 };
 
+// What stands in the way of writing the document over its file.
+struct TSaveFacts {
+  bool Incomplete = false;     // the file holds more than the document
+  bool Replaced = false;       // reading replaced text of the file
+  bool Unwritable = false;     // the writers would change a name or value
+  bool ReadOnly = false;       // the file now is read-only
+  bool ChangedOnDisk = false;  // size or last write time differ from the file as read
+};
+
 TSaveAction DecideSave(bool editorOpen, bool modified, bool documentIncomplete);
+// The first that applies: editor refused, no changes, then the facts in the
+// order of their fields.
+TSaveAction DecideSave(bool editorOpen, bool modified, const TSaveFacts& facts);
+// The status text of a refusal (svIncomplete .. svChangedOnDisk); none for the others.
+const char16_t* SaveRefusalText(TSaveAction action);
+// Whether the file found now is another version than the one read: a file
+// gone since is written anew, a folder in its place fails as a write does.
+bool ChangedSinceRead(const platform::TFileStamp& read, const platform::TFileStamp& now);
+
+// The box on closing a modified document that cannot be saved: "The changes
+// to "<name>" cannot be saved: " and the refusal's reason in lower case.
+std::u16string CannotSaveOnCloseText(std::u16string_view fileName, std::u16string_view refusal);
+
+// A string the editor would cut (U+0000 inside) is not opened for editing.
+bool EditorHoldsWhole(const TJsonNode* node);
 
 // The close question: "Save changes to "<name>" before closing?", the name
 // without its folder (after the last backslash, slash or colon).

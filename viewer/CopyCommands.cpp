@@ -1,6 +1,7 @@
 // The copy commands: the clipboard, one cell, the selected rows, a column,
 // the selected rows as JSON, and the JSONPath of the tree's selected item.
 // Texts are read as the grid shows them: view rows in grid order.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,6 +151,9 @@ void TJsonViewer::CopyAsJson() {
   if (!SendMessageW(FGrid, LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(columns),
                     reinterpret_cast<LPARAM>(source.order.data())))
     for (int32_t col = 0; col < columns; ++col) source.order[static_cast<size_t>(col)] = col;
+  // Member names from the table's record: a header may show a name cut or changed.
+  source.names.assign(FColumnNames.begin(),
+                      FColumnNames.begin() + std::min<size_t>(FColumnNames.size(), static_cast<size_t>(columns)));
   for (int32_t row : rows) source.rows.push_back(RowTexts(*this, row, columns));
   source.missing = std::u16string(GridShownText(GetMissingValueText()));
   bool compact = GetKeyState(VK_CONTROL) < 0;

@@ -61,9 +61,12 @@ void AddTypedElement(TJsonNode* array, std::u16string_view text) {
 }
 
 void AddTypedMember(TJsonNode* object, std::u16string_view name, std::u16string_view text) {
+  AddTypedMemberUtf8(object, Utf16ToUtf8(name), text);
+}
+
+void AddTypedMemberUtf8(TJsonNode* object, std::string_view key, std::u16string_view text) {
   // Two columns may show one header (flat key paths "a.b" of {"a.b"} and of
   // {"a": {"b"}}), two rows one attribute: the first stays, so the copy still happens.
-  std::string key = Utf16ToUtf8(name);
   if (IndexOfMember(object, key) >= 0) return;
   bool flag = false;
   double number = 0;
@@ -124,7 +127,8 @@ std::u16string JsonCopyText(const TJsonCopySource& source, bool compact) {
         if (col < 0 || c >= source.headers.size() || (c < source.shown.size() && !source.shown[c])) continue;
         std::u16string_view text = cell(row, c);
         if (text == source.missing) continue;
-        AddTypedMember(object.get(), source.headers[c], text);
+        if (c < source.names.size()) AddTypedMemberUtf8(object.get(), source.names[c], text);
+        else AddTypedMember(object.get(), source.headers[c], text);
       }
       AddElement(tree.get(), object.get());
       object.release();

@@ -39,6 +39,7 @@ bool IsPlainDecimal(std::u16string_view s);
 // else a string. A name the object already holds is left alone.
 void AddTypedElement(TJsonNode* array, std::u16string_view text);
 void AddTypedMember(TJsonNode* object, std::u16string_view name, std::u16string_view text);
+void AddTypedMemberUtf8(TJsonNode* object, std::string_view name, std::u16string_view text);
 
 // Cells of one row joined by the delimiter; rows (or a column's cells) joined
 // by CR LF, nothing after the last.
@@ -55,6 +56,9 @@ TJsonCopyForm ChooseJsonCopyForm(int32_t columns, std::u16string_view header0);
 // right), and the selected rows' texts by column index.
 struct TJsonCopySource {
   std::vector<std::u16string> headers;
+  // Each column's name, whole, in UTF-8 (the table's own record); a column
+  // past it is named by its header.
+  std::vector<std::string> names;
   std::vector<bool> shown;
   std::vector<int32_t> order;
   std::vector<std::vector<std::u16string>> rows;

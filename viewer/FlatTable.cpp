@@ -1,5 +1,6 @@
 // Flat tables in the viewer: the level search over the collection, and the
 // grid's arrays and columns built from a collection.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -37,10 +38,17 @@ void TJsonViewer::ApplyFlatTable(TJsonNode* node, const TFlatCollection& flat, c
   size_t firstKey = flat.shape == TFlatShape::ObjectOfObjects ? 1 : 0;
   size_t columns = firstKey + flat.keys.size();
   FColumnKeys.assign(columns, std::string());
-  if (firstKey == 1) InsertGridColumn(FGrid, 0, u"Attribute");
+  FColumnNames.assign(columns, std::string());
+  if (firstKey == 1) {
+    InsertGridColumn(FGrid, 0, u"Attribute");
+    FColumnNames[0] = "Attribute";
+  }
   for (size_t j = 0; j < flat.keys.size(); ++j) {
     InsertGridColumn(FGrid, static_cast<int32_t>(firstKey + j), KeyPathHeader(flat.keys[j]));
     FColumnKeys[firstKey + j] = flat.keys[j];
+    std::string& name = FColumnNames[firstKey + j];
+    name = flat.keys[j];
+    std::replace(name.begin(), name.end(), kKeyPathSeparator, '.');
   }
 
   size_t rows = flat.RowCount();

@@ -50,12 +50,16 @@ void BuildArrayTable(TJsonViewer& viewer, TJsonNode* array, const std::u16string
   viewer.FCells.Reserve(rows, rows * std::max<size_t>(names.size(), 1));
   if (names.empty()) {
     InsertGridColumn(viewer.FGrid, 0, u"Element");
+    viewer.FColumnNames.assign(1, "Element");
     for (size_t i = 0; i < rows; ++i) viewer.FRowNodes[i] = Item(array, static_cast<int32_t>(i));
     viewer.FCells.AddRowsFromSources(rows, {RowNodeText(viewer.FRowNodes)});
     return;
   }
-  for (size_t c = 0; c < names.size(); ++c)
+  viewer.FColumnNames.resize(names.size());
+  for (size_t c = 0; c < names.size(); ++c) {
     InsertGridColumn(viewer.FGrid, static_cast<int32_t>(c), Utf8ToUtf16(names[c]));
+    viewer.FColumnNames[c] = names[c];
+  }
   for (size_t i = 0; i < rows; ++i) {
     TJsonNode* element = Item(array, static_cast<int32_t>(i));
     viewer.FRowNodes[i] = element;
@@ -118,6 +122,7 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
   Release(FViewRows);
   Release(FCellNodes);
   Release(FColumnKeys);
+  Release(FColumnNames);
   FIsFlatTable = false;
   FFlatKind = flatNone;
 
@@ -134,6 +139,7 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
     } else if (Kind(node) == jkObject) {
       InsertGridColumn(FGrid, 0, u"Attribute");
       InsertGridColumn(FGrid, 1, u"Value");
+      FColumnNames = {"Attribute", "Value"};
       FRowNodes.resize(static_cast<size_t>(count));
       for (int32_t i = 0; i < count; ++i) FRowNodes[static_cast<size_t>(i)] = Item(node, i);
       // A member's name is read from the object when shown: the table goes
@@ -144,6 +150,7 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
       FCells.AddRowsFromSources(static_cast<size_t>(count), {std::move(names), RowNodeText(FRowNodes)});
     } else {
       InsertGridColumn(FGrid, 0, u"Value");
+      FColumnNames.assign(1, "Value");
       FRowNodes.assign(1, node);
       FCells.AddRow({NodeDisplayText(node)});
     }

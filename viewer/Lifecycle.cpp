@@ -140,12 +140,13 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
 
     int32_t tolerant = ReadIniInteger(u"parse-mode", 0);
     int32_t limit = ReadIniInteger(u"max-file-size", 1000000);
-    bool pieces = false;
-    bool textAfterValue = false;
-    if (!LoadJsonFile(fileName, limit, tolerant, FRoot, FEncodingName, pieces, textAfterValue))
+    TLoadFacts facts;
+    if (!LoadJsonFile(fileName, limit, tolerant, FRoot, FEncodingName, facts))
       throw TLoadError("JSON could not be loaded");
-    FMalformed = pieces;
-    FTextAfterValue = textAfterValue;
+    FMalformed = facts.Malformed;
+    FTextAfterValue = facts.TextAfterValue;
+    FReadReplaced = facts.Replaced;
+    FFileStamp = facts.Stamp;
 
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES |
                                                  ICC_TAB_CLASSES};

@@ -22,11 +22,27 @@ int32_t HeaderCount(HWND grid) {
   return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
-std::u16string HeaderText(HWND grid, int32_t col) {
-  HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
-  wchar_t buffer[kGridTextBufferSize] = {};
-  if (!header || !GetHeaderItemText(header, col, buffer, kGridTextBufferSize)) return std::u16string();
-  return std::u16string(reinterpret_cast<const char16_t*>(buffer));
+// The column's own name; none past the record.
+const std::string* ColumnName(const TJsonViewer& viewer, int32_t col) {
+  return col >= 0 && static_cast<size_t>(col) < viewer.FColumnNames.size() ? &viewer.FColumnNames[static_cast<size_t>(col)]
+                                                                           : nullptr;
+}
+
+// A name as the question shows it: whole, control characters (U+0000
+// included, where a box's text would end) as their JSON escapes.
+std::u16string QuestionName(std::string_view name) {
+  std::u16string shown;
+  for (char16_t c : Utf8ToUtf16(name)) {
+    if (c >= 0x20) {
+      shown += c;
+      continue;
+    }
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    shown += u"\\u00";
+    shown += kHex[c >> 4];
+    shown += kHex[c & 15];
+  }
+  return shown;
 }
 
 bool OnTextPage(const TJsonViewer& viewer) { return SendMessageW(viewer.FTabs, TCM_GETCURSEL, 0, 0) == 1; }
@@ -87,7 +103,8 @@ bool TJsonViewer::CanDeleteColumn(int32_t col) {
   if (FIsFlatTable)
     return !FRowNodes.empty() && Kind(FRowNodes[0]) == jkObject && static_cast<size_t>(col) < FColumnKeys.size() &&
            !FColumnKeys[static_cast<size_t>(col)].empty();
-  return Kind(FCurrentNode) == jkArray && HeaderText(FGrid, col) != u"Element";
+  const std::string* name = ColumnName(*this, col);
+  return Kind(FCurrentNode) == jkArray && name && *name != "Element";
 }
 
 bool TJsonViewer::InsertRowBelow(int32_t row) {
@@ -155,8 +172,9 @@ bool TJsonViewer::DeleteColumn(int32_t col) {
     Refuse(*this, kStatusReadOnly);
     return false;
   }
-  std::u16string header = HeaderText(FGrid, col);
-  if (!Confirm(*this, u"Delete column \"" + header + u"\"?")) return false;
+  // By the column's own name: the header may show two names alike.
+  const std::string name = ColumnName(*this, col) ? *ColumnName(*this, col) : std::string();
+  if (!Confirm(*this, u"Delete column \"" + QuestionName(name) + u"\"?")) return false;
 
   EndCellEdit(false);
   TDetachedNodes removed;
@@ -171,7 +189,6 @@ bool TJsonViewer::DeleteColumn(int32_t col) {
       if (member >= 0) removed.Keep(ExtractMember(holder, member));
     }
   } else {
-    std::string name = Utf16ToUtf8(header);
     for (int32_t i = 0, n = Count(FCurrentNode); i < n; ++i) {
       TJsonNode* element = Item(FCurrentNode, i);
       if (Kind(element) != jkObject) continue;

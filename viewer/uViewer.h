@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/Platform.h"
 #include "viewer/Handles.h"
 #include "viewer/TableTypes.h"
 #include "viewer/TreePane.h"
@@ -103,6 +104,19 @@ class TJsonViewer {
   // The file held more than blanks and comments after the value that was
   // read; saving the document would drop that.
   bool FTextAfterValue = false;
+  // Reading put a character in place of text the file holds (a malformed
+  // sequence, a lone surrogate): saving over the file would lose that text.
+  bool FReadReplaced = false;
+  // The file as it was read: another program's later change is not replaced.
+  platform::TFileStamp FFileStamp;
+  // Each column's name, whole, in UTF-8: the member name of an array's
+  // column, a flat column's key path with "." between its segments, else
+  // "Element", "Attribute" or "Value". The header control may cut or change
+  // what it shows; cells find their members through this.
+  std::vector<std::string> FColumnNames;
+  // A key-down that the editor's procedure acted on: the character that the
+  // key makes is not typed into the editor.
+  bool FEditorKeyHandled = false;
   bool FClosing = false;  // the close has begun; a second close request finds nothing to do
   // A delete question is open: a close that comes meanwhile waits for its answer.
   bool FAsking = false;

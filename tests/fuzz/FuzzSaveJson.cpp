@@ -1,13 +1,17 @@
 // libFuzzer target for the save path: a document read from the input is saved
 // in each of the four encodings into a temporary folder and loaded back from
-// the file, which must give the same document. The first byte picks the form:
-// bit 0 reads JSON Lines and saves under a ".jsonl" name.
+// the file, which must give the same document, names and texts byte for byte.
+// A document that the writers cannot give back exactly must not be saved at
+// all, and then the file keeps its bytes. The first byte picks the form: bit 0
+// reads JSON Lines and saves under a ".jsonl" name. QUORVEL_FUZZ_ENCODING
+// (UTF-8, UTF-16LE, UTF-16BE or ANSI) limits the run to one encoding.
 #include <cstdint>
 #include <cstdlib>
-#include <set>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #include "model/JsonLoader.h"
 #include "model/JsonWriters.h"
@@ -20,6 +24,7 @@ using namespace quorvel;
 namespace {
 
 std::string gFolder;
+std::vector<std::u16string> gEncodings = {u"UTF-8", u"UTF-16LE", u"UTF-16BE", u"ANSI"};
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -29,24 +34,41 @@ void RemoveFolder() {
   if (!gFolder.empty()) ::rmdir(gFolder.c_str());
 }
 
-// Whether some object holds two names that the writers cannot tell apart:
-// a malformed UTF-8 sequence in a name is written as "?".
-bool NamesCollideWhenWritten(const TJsonNode* node) {
-  const int32_t count = Count(node);
-  if (Kind(node) == jkObject) {
-    std::set<std::u16string> written;
-    for (int32_t i = 0; i < count; ++i)
-      if (!written.insert(Utf8ToUtf16(MemberName(node, i))).second) return true;
+// The same document: kinds, number kinds and texts, strings, and names byte
+// for byte, in order. Recursive: the reader's nesting limit bounds it.
+bool SameDocument(const TJsonNode* a, const TJsonNode* b) {
+  if (Kind(a) != Kind(b)) return false;
+  switch (Kind(a)) {
+    case jkNumber: return NumberKind(a) == NumberKind(b) && NumberText(a) == NumberText(b);
+    case jkString: return StringValue(a) == StringValue(b);
+    case jkBoolean: return BooleanValue(a) == BooleanValue(b);
+    case jkArray:
+    case jkObject: {
+      if (Count(a) != Count(b)) return false;
+      for (int32_t i = 0; i < Count(a); ++i) {
+        if (Kind(a) == jkObject && MemberName(a, i) != MemberName(b, i)) return false;
+        if (!SameDocument(Item(a, i), Item(b, i))) return false;
+      }
+      return true;
+    }
+    default: return true;
   }
-  for (int32_t i = 0; i < count; ++i)
-    if (NamesCollideWhenWritten(Item(node, i))) return true;
-  return false;
 }
 
 // The code page cannot hold every character: only a text that survives the
 // conversion both ways must read back the same.
 bool FitsTheCodePage(const std::u16string& text) {
   return platform::AnsiToUtf16(platform::Utf16ToAnsi(text)) == text;
+}
+
+std::string FileBytes(const std::string& name) {
+  std::string bytes;
+  int fd = ::open(name.c_str(), O_RDONLY);
+  if (fd < 0) return bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  ::close(fd);
+  return bytes;
 }
 
 } // namespace
@@ -57,6 +79,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string templ = std::string(base) + "/quorvel-fuzz-save-XXXXXX";
   if (::mkdtemp(templ.data())) gFolder = templ;
   std::atexit(RemoveFolder);
+  if (const char* only = std::getenv("QUORVEL_FUZZ_ENCODING")) {
+    const std::u16string name = Utf8ToUtf16(only);
+    bool known = false;
+    for (const std::u16string& encoding : gEncodings) known = known || encoding == name;
+    if (known) gEncodings = {name};
+  }
   return 0;
 }
 
@@ -66,37 +94,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
   TJsonNode* root = nullptr;
-  if (!(lines ? ParseJsonLines(text, root) : ParseJsonText(text, root))) return 0;
-  const std::u16string expected = CompactJson(root);
-  const bool collide = NamesCollideWhenWritten(root);
+  bool more = false, replaced = false;
+  if (!(lines ? ParseJsonLines(text, root, more, replaced) : ParseJsonText(text, root, more, replaced))) return 0;
+  const bool exact = JsonTextsWriteExactly(root);
   const std::u16string written = lines ? JsonLinesText(root) : PrettyJson(root);
-  const std::u16string file = Utf8ToUtf16(gFolder + (lines ? "/data.jsonl" : "/data.json"));
+  const std::string name = gFolder + (lines ? "/data.jsonl" : "/data.json");
+  const std::u16string file = Utf8ToUtf16(name);
 
-  for (const char16_t* encoding : {u"UTF-8", u"UTF-16LE", u"UTF-16BE", u"ANSI"}) {
+  for (const std::u16string& encoding : gEncodings) {
+    static const std::string kOld = "[\"old\",   1]";
+    if (!exact) {
+      // Refused, and the file as it was.
+      if (FILE* f = std::fopen(name.c_str(), "wb")) {
+        std::fwrite(kOld.data(), 1, kOld.size(), f);
+        std::fclose(f);
+      }
+      Check(!SaveJsonFile(file, encoding, root));
+      Check(FileBytes(name) == kOld);
+      continue;
+    }
     Check(SaveJsonFile(file, encoding, root));
     TJsonNode* back = nullptr;
     std::u16string found;
-    bool malformed = false;
-    const bool ok = LoadJsonFile(file, 0, 0, back, found, malformed);
+    TLoadFacts facts;
+    const bool ok = LoadJsonFile(file, 0, 0, back, found, facts);
     if (!ok) {
-      // Only names the writer made equal, or an empty JSON Lines file, fail.
-      Check(collide || (lines && written.empty()));
+      // Only an empty JSON Lines document saves as a file that does not open.
+      Check(lines && written.empty());
       continue;
     }
-    Check(!malformed);
+    Check(!facts.Malformed && !facts.TextAfterValue);
     bool same = true;
-    if (std::u16string_view(encoding) == u"ANSI") {
+    if (encoding == u"ANSI") {
       // An ANSI file whose bytes also read as UTF-8 is taken for UTF-8: the
       // same document only when those bytes are the text's UTF-8 (plain ASCII).
       same = FitsTheCodePage(written) &&
              (found == u"ANSI" || (found == u"UTF-8" && platform::Utf16ToAnsi(written) == Utf16ToUtf8(written)));
     } else {
       Check(found == encoding);
+      // What was read exactly is written exactly and reads the same again.
+      Check(!facts.Replaced);
     }
-    if (same && !collide) Check(CompactJson(back) == expected);
+    if (same) Check(SameDocument(back, root));
     FreeNode(back);
   }
-  ::unlink(Utf16ToUtf8(file).c_str());
+  ::unlink(name.c_str());
   FreeNode(root);
   return 0;
 }

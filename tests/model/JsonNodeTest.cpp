@@ -106,14 +106,19 @@ TEST(JsonNode, ObjectMembersAndFailures) {
   EXPECT_EQ(Count(object), 4);
   EXPECT_EQ(StringValue(Item(object, 1)), "x");
 
-  // Names are cut to 255 bytes when added and when looked up.
+  // Names are kept whole: long names that share their first bytes differ.
   std::string name300(300, 'q');
   AddMember(object, name300, NewInteger(2));
-  EXPECT_EQ(MemberName(object, 4), std::string(255, 'q'));
-  EXPECT_EQ(IndexOfMember(object, name300 + "tail"), 4);
+  EXPECT_EQ(MemberName(object, 4), name300);
+  EXPECT_EQ(IndexOfMember(object, name300 + "tail"), -1);
+  EXPECT_EQ(IndexOfMember(object, std::string(255, 'q')), -1);
+  EXPECT_EQ(IndexOfMember(object, name300), 4);
   TJsonNode* other = NewNull();
-  EXPECT_THROW(AddMember(object, std::string(256, 'q'), other), EJsonError);
+  EXPECT_THROW(AddMember(object, name300, other), EJsonError);
   FreeNode(other);
+  AddMember(object, name300 + "tail", NewNull());
+  EXPECT_EQ(IndexOfMember(object, name300 + "tail"), 5);
+  DeleteMember(object, 5);
 
   // Texts taken from the node or object itself.
   TJsonNode* text = Item(object, 1);
@@ -126,7 +131,7 @@ TEST(JsonNode, ObjectMembersAndFailures) {
   DeleteMemberByName(object, "b");
   DeleteMember(object, 0);
   EXPECT_EQ(MemberName(object, 0), "c");
-  EXPECT_EQ(IndexOfMember(object, std::string(255, 'q')), 2);
+  EXPECT_EQ(IndexOfMember(object, name300), 2);
   FreeNode(object);
 }
 

@@ -307,21 +307,31 @@ TEST(JsonReader, FailedNumberLeavesNoPendingText) {
   EXPECT_EQ(Parse(std::string(256, '0')), "FAIL");
 }
 
-TEST(JsonReader, MemberNamesAreCutTo255Bytes) {
+TEST(JsonReader, MemberNamesAreKeptWhole) {
   std::string name300(300, 'n');
   TJsonNode* root = nullptr;
   ASSERT_TRUE(ParseJsonText("{\"" + name300 + "\": 1}", root, 1252));
-  EXPECT_EQ(MemberName(root, 0), std::string(255, 'n'));
+  EXPECT_EQ(MemberName(root, 0), name300);
   EXPECT_EQ(IndexOfMember(root, name300), 0);
+  EXPECT_EQ(IndexOfMember(root, name300.substr(0, 255)), -1);
   FreeNode(root);
 
-  // Names that agree in their first 255 bytes are duplicates.
-  EXPECT_EQ(Parse("{\"" + name300 + "a\": 1, \"" + name300 + "b\": 2}"), "FAIL");
-  // The cut may fall inside a character; the name keeps the bytes.
+  // Names that differ only after their first 255 bytes are two members, in a
+  // parse's shared name lists too (two objects of the same names).
+  const std::string a = name300 + "a", b = name300 + "b";
+  ASSERT_TRUE(ParseJsonText("[{\"" + a + "\": 1, \"" + b + "\": 2}, {\"" + a + "\": 3, \"" + b + "\": 4}]", root, 1252));
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(MemberName(Item(root, i), 0), a);
+    EXPECT_EQ(MemberName(Item(root, i), 1), b);
+    EXPECT_EQ(IndexOfMember(Item(root, i), b), 1);
+  }
+  FreeNode(root);
+  EXPECT_EQ(Parse("{\"" + a + "\": 1, \"" + a + "\": 2}"), "FAIL");
+  // A name past byte 255 inside a character keeps every byte.
   std::string wide;
   for (int i = 0; i < 150; ++i) wide += "\xC3\xA9";
   ASSERT_TRUE(ParseJsonText("{\"" + wide + "\": 1}", root, 1252));
-  EXPECT_EQ(MemberName(root, 0), wide.substr(0, 255));
+  EXPECT_EQ(MemberName(root, 0), wide);
   FreeNode(root);
 }
 

@@ -273,6 +273,52 @@ std::string EndingAt2MiB(const std::string& tail) { return std::string((size_t{2
 
 // A large file on the local disk is read as a view of the file: the same
 // documents as from the bytes in memory, whatever stands at its very end.
+// Whether reading put a character in place of text it could not keep: such
+// a document differs from its file, and saving it over the file would
+// replace that text for good. And the stamp of the file as it was read.
+TEST(LoadJsonFile, TellsWhenReadingReplacedText) {
+  auto utf16 = [](const std::u16string& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : text) {
+      char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+      out += bigEndian ? hi : lo;
+      out += bigEndian ? lo : hi;
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string bytes;
+    bool replaced;
+  } cases[] = {
+      {"clean UTF-8", "a.json", "{\"a\":\"\xC3\xA9\",\"b\":\"\\ud83d\\ude00\"}", false},
+      {"a lone surrogate escape in a value", "a.json", "{\"a\":\"\\ud800\",\"b\":\"x\"}", true},
+      {"a lone low surrogate escape in a name", "a.json", "{\"\\udc00\":1}", true},
+      {"an overlong form in a value", "a.json", "[\"a\xC0\x80\"]", true},
+      {"a lone surrogate escape on a JSON Lines line", "a.jsonl", "1\n\"\\ud800\"\n", true},
+      {"clean JSON Lines", "a.jsonl", "1\n\"x\"\n", false},
+      {"clean UTF-16LE", "a.json", utf16(u"[\"\u00E9\"]", false), false},
+      {"an unpaired UTF-16LE unit", "a.json", utf16(u"[\"a\xD800" u"b\"]", false), true},
+      {"an unpaired UTF-16BE unit", "a.json", utf16(u"[\"\xDC00\"]", true), true},
+      {"clean ANSI", "a.json", "[\"\xE9\"]", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    const auto file = folder.Write(c.name, c.bytes);
+    TJsonNode* data = nullptr;
+    std::u16string encoding;
+    TLoadFacts facts;
+    ASSERT_TRUE(LoadJsonFile(Name(file), 0, 0, data, encoding, facts));
+    EXPECT_EQ(facts.Replaced, c.replaced);
+    EXPECT_TRUE(facts.Stamp.Known);
+    EXPECT_EQ(facts.Stamp.Size, static_cast<int64_t>(c.bytes.size()));
+    EXPECT_TRUE(facts.Stamp.SameVersion(platform::FileStampOf(Name(file))));
+    FreeNode(data);
+  }
+}
+
 TEST(LoadJsonFile, ALargeFileReadsAsAViewWithTheSameDocuments) {
   struct Case {
     const char* name;

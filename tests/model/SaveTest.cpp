@@ -7,6 +7,7 @@
 #include "model/JsonNode.h"
 #include "model/JsonWriters.h"
 #include "model/TextEncoding.h"
+#include "model/uJsonModel.h"
 #include "tests/model/FileFaults.h"
 #include "tests/model/TempFolder.h"
 
@@ -180,6 +181,54 @@ TEST(SaveJsonFile, SavedFileLoadsBackTheSameDocument) {
   }
 }
 
+// Names and values go back to the file as the document holds them, or the
+// file is not touched: a malformed name would be written as "?" (and two
+// names could become one); long names are whole.
+TEST(SaveJsonFile, NamesAndValuesAreWrittenExactlyOrNotAtAll) {
+  const std::string long1 = "config." + std::string(294, 'x') + "end1";
+  const std::string long2 = "config." + std::string(294, 'x') + "end2";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool saves;
+  } cases[] = {
+      {"surrogate halves written as UTF-8 in names",
+       "{\"k\xED\xA0\xBD\xED\xB8\x80\":1,\"k\xED\xA0\xBD\xED\xB8\x81\":2,\"n\":\"x\"}", false},
+      {"an overlong form in a name", "{\"a\xC0\x80\":\"one\",\"a?\":\"two\"}", false},
+      {"a bad byte in a nested name", "[{\"ok\":{\"\xFF\":1}}]", false},
+      {"a code point above U+10FFFF in a name", "{\"\xF4\x90\x80\x80\":1}", false},
+      {"long names that share their first 255 bytes", "{\"edit\":2,\"" + long1 + "\":1,\"" + long2 + "\":3}", true},
+      {"U+0000 and a supplementary character in a name", "{\"a\\u0000b\":1,\"a\":2,\"\xF0\x9F\x98\x80\":3}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    const std::string old = "[\"old\",   1]";
+    const auto file = folder.Write("data.json", old);
+    TJsonNode* doc = nullptr;
+    ASSERT_TRUE(ParseJsonText(c.text, doc, 1252u));
+    EXPECT_EQ(JsonTextsWriteExactly(doc), c.saves);
+    for (const char16_t* encoding : {u"UTF-8", u"UTF-16LE", u"UTF-16BE"}) {
+      EXPECT_EQ(SaveJsonFile(Name(file), encoding, doc), c.saves);
+      if (!c.saves) {
+        EXPECT_EQ(TTempFolder::Read(file), old);
+        continue;
+      }
+      TLoaded back(Name(file));
+      ASSERT_TRUE(back.Ok);
+      ASSERT_EQ(Count(back.Data), Count(doc));
+      for (int32_t i = 0; i < Count(doc); ++i) EXPECT_EQ(MemberName(back.Data, i), MemberName(doc, i));
+    }
+    EXPECT_EQ(folder.Listing(), "data.json;");
+    FreeNode(doc);
+  }
+  // A malformed value (kept when the code page is UTF-8) is no different.
+  TJsonNode* doc = nullptr;
+  ASSERT_TRUE(ParseJsonText("[\"a\xC0\x80\"]", doc, 65001u));
+  EXPECT_FALSE(JsonTextsWriteExactly(doc));
+  FreeNode(doc);
+}
+
 namespace faults = quorvel::platform::faults;
 
 // Each step of a save failing as the system makes it fail (a folder without
@@ -241,11 +290,11 @@ TEST(SaveJsonFile, TargetChangedAfterLoading) {
     const auto file = folder.Write("data.json", old);
     TLoaded doc(Name(file));
     ASSERT_TRUE(doc.Ok);
-    // Turned read-only: Windows refuses the replace; where the system lets
-    // it through (Wine as root, POSIX), the new content is whole.
+    // Turned read-only: not replaced, also where the system would let the
+    // replace through (Wine as root, POSIX as root).
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const bool ok = SaveJsonFile(Name(file), doc.Encoding, doc.Data);
-    EXPECT_EQ(TTempFolder::Read(file), ok ? saved : old);
+    EXPECT_FALSE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
+    EXPECT_EQ(TTempFolder::Read(file), old);
     EXPECT_EQ(folder.Listing(), "data.json;");
     fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
   }

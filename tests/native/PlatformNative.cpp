@@ -124,13 +124,38 @@ void TFileBytes::Release() {
   FSize = FCapacity = 0;
 }
 
+namespace {
+TFileStamp StampOf(const struct stat& st) {
+  TFileStamp stamp;
+  if (!S_ISREG(st.st_mode)) return stamp;
+  stamp.Known = true;
+  stamp.Size = static_cast<int64_t>(st.st_size);
+  stamp.WriteTime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  stamp.ReadOnly = (st.st_mode & 0222) == 0;
+  return stamp;
+}
+} // namespace
+
+TFileStamp FileStampOf(const std::u16string& fileName) {
+  struct stat st{};
+  if (::stat(NarrowName(fileName).c_str(), &st) != 0) return TFileStamp();
+  return StampOf(st);
+}
+
 bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes) {
+  TFileStamp stamp;
+  return ReadWholeFile(fileName, maxSize, bytes, stamp);
+}
+
+bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes, TFileStamp& stamp) {
   bytes.Release();
+  stamp = TFileStamp();
   int fd = ::open(NarrowName(fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = false;
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(maxSize > 0 && st.st_size > maxSize) &&
+  if (::fstat(fd, &st) == 0) stamp = StampOf(st);
+  if (stamp.Known && !(maxSize > 0 && st.st_size > maxSize) &&
       bytes.Allocate(static_cast<size_t>(st.st_size))) {
     const size_t total = static_cast<size_t>(st.st_size);
     size_t got = 0;

@@ -2,9 +2,11 @@
 // and refuses, the refused text that stays pending, saving in each encoding,
 // saves that fail or must not happen, and the question when a viewer closes.
 #include "tests/viewer/EditTestSupport.h"
+#include "tests/viewer/KeyPlay.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,16 @@ class CellEditTest : public ViewerTest {
     Command(c, cmdEditMode);
     return c;
   }
+  // Closing a modified document that cannot be saved: one box, OK alone,
+  // saying why; the viewer closes.
+  void ExpectCannotSaveOnClose(const ViewerControls& c, const std::wstring& why) {
+    MessageBoxAnswer answer(IDYES, 3000);
+    host.Close(c.viewer);
+    EXPECT_TRUE(answer.Wait());
+    EXPECT_FALSE(answer.HadButton());  // no Yes
+    EXPECT_EQ(answer.Text(), L"The changes to \"" + file.filename().wstring() + L"\" cannot be saved: " + why + L".");
+    EXPECT_FALSE(IsWindow(c.viewer));
+  }
   fs::path file;
 };
 
@@ -32,6 +44,12 @@ std::string Utf16(const std::u16string& text, bool bigEndian, bool mark) {
     bytes += bigEndian ? low : high;
   }
   return bytes;
+}
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& ch : text)
+    if (ch >= L'A' && ch <= L'Z') ch = static_cast<wchar_t>(ch + 32);
+  return text;
 }
 
 // Files in the test's folder other than the settings and the DLL.
@@ -166,7 +184,7 @@ TEST_F(CellEditTest, TypedTextsAreCheckedByTheKindOfTheValue) {
 
 TEST_F(CellEditTest, AnUntouchedCommitChangesNothingHoweverLongOrOddTheValue) {
   std::string longText(40000, 'x');
-  const std::string values[] = {"\"" + longText + "\"", R"("a\u0000b")", R"("tab\tline\r\nend")", "1.50"};
+  const std::string values[] = {"\"" + longText + "\"", R"("tab\tline\r\nend")", "1.50"};
   for (const std::string& value : values) {
     SCOPED_TRACE(value.substr(0, 20));
     std::string json = "[" + value + "]";
@@ -344,8 +362,8 @@ TEST_F(CellEditTest, ADocumentThatHoldsLessThanItsFileIsNeverSaved) {
     CtrlS(c.grid);
     EXPECT_EQ(ModeStatus(c), L" NOT SAVED: THE FILE HOLDS MORE THAN IS SHOWN");
     EXPECT_EQ(ReadFileBytes(file), t.bytes);
-    // Still modified: the question comes, and Yes writes nothing either.
-    EXPECT_TRUE(CloseAnswering(host, c.viewer, IDYES));
+    // Still modified: closing says the changes cannot be saved, and offers no save.
+    ExpectCannotSaveOnClose(c, L"the file holds more than is shown");
     EXPECT_EQ(ReadFileBytes(file), t.bytes);
   }
   // Blanks and comments after the value are no content.
@@ -517,5 +535,186 @@ TEST_F(CellEditTest, ShowingAnotherNodeDropsARefusedText) {
   EXPECT_EQ(Editor(c), nullptr);
   EXPECT_EQ(GridRows(c.grid), std::vector<std::wstring>{L"3"});
   EXPECT_EQ(ModeStatus(c), L" EDIT MODE");
+  EXPECT_FALSE(CloseAnswering(host, c.viewer, IDYES, nullptr, 300));
+}
+
+// A save writes what was not edited exactly as the document holds it, or it
+// does not happen: the reason in the status part with the error beep, the
+// file untouched, the document still modified; closing then says why in one
+// box with OK alone.
+TEST_F(CellEditTest, SavesThatWouldChangeOrLoseWhatTheFileHoldsAreRefused) {
+  enum Then { kNothing, kOtherProgramWrites, kOtherProgramTouches, kTurnsReadOnly };
+  const std::string halves = "{\"k\xED\xA0\xBD\xED\xB8\x80\":1,\"k\xED\xA0\xBD\xED\xB8\x81\":2,\"n\":\"x\"}";
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string bytes;
+    Then then;
+    int row;  // of the root object's table, whose value is a string
+    const wchar_t* status;
+  } cases[] = {
+      {"surrogate halves written as UTF-8 in names", "doc.json", halves, kNothing, 2,
+       L" NOT SAVED: A NAME OR VALUE CANNOT BE WRITTEN AS IT IS"},
+      {"an overlong form in a name", "doc.json", "{\"a\xC0\x80\":\"one\",\"n\":\"x\"}", kNothing, 1,
+       L" NOT SAVED: A NAME OR VALUE CANNOT BE WRITTEN AS IT IS"},
+      {"a lone surrogate escape", "doc.json", "{\"a\":\"\\ud800\",\"b\":\"x\"}", kNothing, 1,
+       L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
+      {"a malformed sequence in a value", "doc.json", "{\"a\":\"\xED\xA0\x80\",\"b\":\"x\"}", kNothing, 1,
+       L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
+      {"an unpaired UTF-16 unit", "doc.json", Utf16(u"{\"a\":\"\xDC00\",\"b\":\"x\"}", false, true), kNothing, 1,
+       L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
+      {"another program added a member", "doc.json", "{\"a\":\"x\"}", kOtherProgramWrites, 0,
+       L" NOT SAVED: THE FILE WAS CHANGED BY ANOTHER PROGRAM"},
+      {"another program wrote the same size later", "doc.json", "{\"a\":\"x\"}", kOtherProgramTouches, 0,
+       L" NOT SAVED: THE FILE WAS CHANGED BY ANOTHER PROGRAM"},
+      {"the file turned read-only", "doc.json", "{\"a\":\"x\"}", kTurnsReadOnly, 0, L" NOT SAVED: THE FILE IS READ-ONLY"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    ViewerControls c = OpenEditing(t.name, t.bytes);
+    std::string onDisk = t.bytes;
+    if (t.then == kOtherProgramWrites) {
+      onDisk = "{\"a\":\"x\",\"theirs\":1}";
+      host.WriteFile(t.name, onDisk);
+    } else if (t.then == kOtherProgramTouches) {
+      onDisk = "{\"a\":\"z\"}";
+      host.WriteFile(t.name, onDisk);
+      fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(1));
+    } else if (t.then == kTurnsReadOnly) {
+      fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    DoubleClick(c, t.row, 1);
+    TypeAndEnter(c, L"y");
+    ASSERT_EQ(ModeStatus(c), L" EDIT MODE *");
+    {
+      Beeps beeps(host.Module());
+      CtrlS(c.grid);
+      EXPECT_EQ(ModeStatus(c), t.status);
+      EXPECT_EQ(beeps.Calls(), std::vector<UINT>{MB_ICONERROR});
+    }
+    EXPECT_EQ(ReadFileBytes(file), onDisk);
+    ExpectCannotSaveOnClose(c, Lower(t.status + std::wstring(L" NOT SAVED: ").size()));
+    EXPECT_EQ(ReadFileBytes(file), onDisk);
+    fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+  }
+}
+
+// Member names are whole in the document: long names that share their first
+// 255 bytes open, and a save keeps every name as it was.
+TEST_F(CellEditTest, LongNamesOpenAndSaveWhole) {
+  const std::string long1 = "config." + std::string(290, 'x') + "end1";
+  const std::string long2 = "config." + std::string(290, 'x') + "end2";
+  ViewerControls c = OpenEditing("doc.json", "{\"edit\":2,\"" + long1 + "\":1,\"" + long2 + "\":3}");
+  DoubleClick(c, 0, 1);
+  TypeAndEnter(c, L"3");
+  CtrlS(c.grid);
+  EXPECT_EQ(ModeStatus(c), L" SAVED");
+  EXPECT_EQ(ReadFileBytes(file), "{\r\n  \"edit\": 3,\r\n  \"" + long1 + "\": 1,\r\n  \"" + long2 + "\": 3\r\n}");
+  host.Close(c.viewer);
+}
+
+// A cell, "Delete column" and its question, and "Copy as JSON" find a
+// column's member by the table's own record of its name, not by the header,
+// which shows "a" for "a\u0000b" and "a?" for a malformed name.
+TEST_F(CellEditTest, ColumnsFindTheirMembersByTheirOwnNames) {
+  {
+    ViewerControls c = OpenEditing("doc.json", R"([{"a\u0000b":1,"a":2}])");
+    DoubleClick(c, 0, 0);
+    TypeAndEnter(c, L"9");
+    EXPECT_EQ(GridRows(c.grid), std::vector<std::wstring>{L"9|2"});
+    CtrlS(c.grid);
+    EXPECT_EQ(ModeStatus(c), L" SAVED");
+    EXPECT_EQ(ReadFileBytes(file), "[\r\n  {\r\n    \"a\\u0000b\": 9,\r\n    \"a\": 2\r\n  }\r\n]");
+    // Copy as JSON names the member whole.
+    SelectRows(c.grid, {0});
+    SetClipboard(L"<before>");
+    SetModifiers(true, false, false);
+    SendMessageW(c.viewer, WM_COMMAND, cmdCopyAsJson, 0);
+    SetModifiers(false, false, false);
+    EXPECT_NE(Clipboard().find(L"\"a\\u0000b\""), std::wstring::npos) << Clipboard();
+    ClickCell(c, 0, 0);
+    {
+      MessageBoxAnswer answer(IDYES);
+      Command(c, cmdDeleteColumn);
+      ASSERT_TRUE(answer.Wait());
+      EXPECT_EQ(answer.Text(), L"Delete column \"a\\u0000b\"?");
+    }
+    EXPECT_EQ(GridRows(c.grid), std::vector<std::wstring>{L"2"});
+    CtrlS(c.grid);
+    EXPECT_EQ(ReadFileBytes(file), "[\r\n  {\r\n    \"a\": 2\r\n  }\r\n]");
+    host.Close(c.viewer);
+  }
+  {
+    // Both headers read "a?": each editor opens on its own member's value.
+    ViewerControls c = OpenEditing("doc.json", "[{\"a\xC0\x80\":\"one\",\"a?\":\"two\"}]");
+    for (int col : {0, 1}) {
+      DoubleClick(c, 0, col);
+      ASSERT_NE(Editor(c), nullptr);
+      EXPECT_EQ(TextOf(Editor(c)), col == 0 ? L"one" : L"two");
+      Key(Editor(c), VK_ESCAPE);
+    }
+    host.Close(c.viewer);
+  }
+}
+
+// The editor is not opened where the user could not see or hold the value:
+// a hidden column, a string holding U+0000 (the control ends its text there).
+TEST_F(CellEditTest, NoEditorOnAHiddenColumnOrOnAValueItCannotHold) {
+  ViewerControls c = OpenEditing("doc.json", R"([{"t":"a\u0000b","u":"x"}])");
+  {
+    Beeps beeps(host.Module());
+    DoubleClick(c, 0, 0);
+    EXPECT_EQ(Editor(c), nullptr);
+    EXPECT_EQ(ModeStatus(c), L" NOT EDITABLE: THE VALUE HOLDS U+0000");
+    EXPECT_EQ(beeps.Calls(), std::vector<UINT>{MB_ICONERROR});
+  }
+  ClickCell(c, 0, 1);
+  SendMessageW(c.grid, LVM_SETCOLUMNWIDTH, 1, 0);
+  {
+    Beeps beeps(host.Module());
+    PressKey(c.grid, VK_RETURN);
+    EXPECT_EQ(Editor(c), nullptr);
+    EXPECT_EQ(ModeStatus(c), L" COLUMN HIDDEN");
+    EXPECT_EQ(beeps.Calls(), std::vector<UINT>{MB_ICONWARNING});
+  }
+  EXPECT_FALSE(CloseAnswering(host, c.viewer, IDYES, nullptr, 300));  // nothing changed
+  EXPECT_EQ(ReadFileBytes(file), R"([{"t":"a\u0000b","u":"x"}])");
+}
+
+// Keys that the viewer acts on while the editor has the focus type nothing
+// into it: their characters (a blank of Ctrl+Space, a control character of
+// Ctrl+S or Ctrl+E) do not reach the value.
+TEST_F(CellEditTest, KeysActedOnInTheEditorTypeNothing) {
+  ViewerControls c = OpenEditing("doc.json", R"([{"a":"abc","b":"x"}])");
+  SendMessageW(c.grid, LVM_SETCOLUMNWIDTH, 1, 0);
+  // Ctrl+Space leaves the editor open: its text is as it was.
+  DoubleClick(c, 0, 0);
+  ASSERT_NE(Editor(c), nullptr);
+  SendMessageW(Editor(c), EM_SETSEL, 3, 3);  // the caret after the text
+  PressKey(Editor(c), VK_SPACE, true);
+  ASSERT_NE(Editor(c), nullptr);
+  EXPECT_EQ(TextOf(Editor(c)), L"abc");
+  Key(Editor(c), VK_RETURN);
+  EXPECT_EQ(GridCell(c.grid, 0, 0), L"abc");
+  EXPECT_EQ(ModeStatus(c), L" EDIT MODE");
+  // Ctrl+S and Ctrl+E commit the editor first; what they type goes nowhere.
+  for (int key : {'S', 'E'}) {
+    SCOPED_TRACE(key);
+    DoubleClick(c, 0, 0);
+    ASSERT_NE(Editor(c), nullptr);
+    SendMessageW(Editor(c), EM_SETSEL, 3, 3);
+    PressKey(Editor(c), key, true);
+    EXPECT_EQ(Editor(c), nullptr);
+    EXPECT_EQ(GridCell(c.grid, 0, 0), L"abc");
+    if (key == 'E') Command(c, cmdEditMode);
+    EXPECT_EQ(ModeStatus(c), key == 'S' ? L" NO CHANGES" : L" EDIT MODE");
+  }
+  EXPECT_GT(SendMessageW(c.grid, LVM_GETCOLUMNWIDTH, 1, 0), 0);  // Ctrl+Space acted
+  // A key the viewer does not act on types as ever.
+  DoubleClick(c, 0, 0);
+  SendMessageW(Editor(c), EM_SETSEL, 3, 3);
+  PressKey(Editor(c), 'D');
+  EXPECT_EQ(TextOf(Editor(c)), L"abcd");
+  Key(Editor(c), VK_ESCAPE);
   EXPECT_FALSE(CloseAnswering(host, c.viewer, IDYES, nullptr, 300));
 }

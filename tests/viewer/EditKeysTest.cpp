@@ -298,36 +298,41 @@ TEST_F(EditKeysTest, AKeyboardOnlyEditWalksDownAColumn) {
 }
 
 TEST_F(EditKeysTest, InTheEditorHostKeysStayAndCtrlTabKeepsThePendingEdit) {
+  // A key the host would get elsewhere stays in the editor: a key that makes
+  // a character types it there, as in any edit control.
   struct Case {
     int key;
     bool ctrl;
     const char* settings;
+    const wchar_t* typed;
   } cases[] = {
-      {VK_F3, false, ""},  {VK_F5, false, ""}, {VK_F7, false, ""},  {VK_F11, false, ""},
-      {'F', true, ""},     {'N', false, ""},   {'N', true, ""},     {'P', false, ""},
-      {'1', false, ""},    {'8', false, ""},   {'Q', false, "exit-by-q=1\r\n"},
-      {VK_TAB, true, ""},  {VK_LEFT, false, ""}, {VK_RIGHT, false, ""}, {VK_UP, false, ""},
-      {VK_DOWN, true, ""},
+      {VK_F3, false, "", L""},  {VK_F5, false, "", L""}, {VK_F7, false, "", L""},  {VK_F11, false, "", L""},
+      {'F', true, "", L""},     {'N', false, "", L"n"},  {'N', true, "", L""},     {'P', false, "", L"p"},
+      {'1', false, "", L"1"},   {'8', false, "", L"8"},  {'Q', false, "exit-by-q=1\r\n", L"q"},
+      {VK_TAB, true, "", L""},  {VK_LEFT, false, "", L""}, {VK_RIGHT, false, "", L""}, {VK_UP, false, "", L""},
+      {VK_DOWN, true, "", L""},
   };
   ViewerControls c = Open(R"([{"a": "one", "b": 2}, {"a": "two", "b": 3}])");
   PressKey(c.grid, VK_DOWN);
   PressKey(c.grid, VK_RETURN);
   HWND editor = Editor(c);
   ASSERT_NE(editor, nullptr);
-  SetWindowTextW(editor, L"pending");
   HostKeys keys(host.Window());
   for (const Case& t : cases) {
     SCOPED_TRACE("key " + std::to_string(t.key) + (t.ctrl ? " with Ctrl" : ""));
     host.WriteSettings(t.settings);
+    SetWindowTextW(editor, L"pending");
+    SendMessageW(editor, EM_SETSEL, 7, 7);
     keys.Clear();
     PressKey(editor, t.key, t.ctrl);
     EXPECT_TRUE(keys.Received().empty());
     EXPECT_EQ(Editor(c), editor);
     EXPECT_EQ(GetFocus(), editor);
-    EXPECT_EQ(TextOf(editor), L"pending");
+    EXPECT_EQ(TextOf(editor), std::wstring(L"pending") + t.typed);
     EXPECT_EQ(CellStatus(c.viewer), L" 2:1") << "the cell cursor stays";
     EXPECT_EQ(ModeStatus(c), L" EDITING");
   }
+  SetWindowTextW(editor, L"pending");
   // The pending text is still the one that Enter commits.
   Key(editor, VK_RETURN);
   EXPECT_EQ(GridCell(c.grid, 1, 0), L"pending");

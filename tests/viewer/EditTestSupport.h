@@ -3,6 +3,7 @@
 // and read the files that a save wrote.
 #pragma once
 
+#include "tests/viewer/KeyPlay.h"
 #include "tests/viewer/TableReader.h"
 #include "tests/viewer/ViewerHarness.h"
 
@@ -56,10 +57,7 @@ inline void ClickCell(const ViewerControls& c, int row, int col) { SendGridClick
 
 inline HWND Editor(const ViewerControls& c) { return FindChild(c.grid, kCellEditorId); }
 
-inline void Key(HWND window, int key) {
-  SendMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
-  Pump();
-}
+inline void Key(HWND window, int key) { KeyStroke(window, key); }
 
 // Replaces the editor's text and presses Enter in it.
 inline void TypeAndEnter(const ViewerControls& c, const std::wstring& text) {

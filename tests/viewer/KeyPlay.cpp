@@ -4,10 +4,20 @@
 
 namespace viewer_test {
 
+void KeyStroke(HWND window, int key) {
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC)) << 16;
+  // The message loop's TranslateMessage makes the character from the
+  // keyboard state (the modifiers held), as it does for a real key.
+  PostMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1 | scan);
+  Pump();
+  PostMessageW(window, WM_KEYUP, static_cast<WPARAM>(key), 1 | scan | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+  Pump();
+}
+
 void PressKey(HWND window, int key, bool ctrl, bool shift) {
   SetFocus(window);
   SetModifiers(ctrl, shift, false);
-  SendMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+  KeyStroke(window, key);
   SetModifiers(false, false, false);
   Pump();
 }

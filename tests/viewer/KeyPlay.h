@@ -11,8 +11,11 @@
 
 namespace viewer_test {
 
-// A key-down as the window receives it, with the modifiers held meanwhile;
-// the focus goes to the window first.
+// What a keyboard sends to the window, through the message loop: the
+// key-down, the character it makes with the modifiers now held, the key-up.
+void KeyStroke(HWND window, int key);
+// A key stroke with the modifiers held meanwhile; the focus goes to the
+// window first.
 void PressKey(HWND window, int key, bool ctrl = false, bool shift = false);
 
 // Every row that is selected, in order.

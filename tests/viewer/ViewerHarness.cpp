@@ -334,7 +334,9 @@ DWORD WINAPI MessageBoxAnswer::Run(void* self) {
     HWND box = FindWindowW(L"#32770", L"quorvel");
     if (box && IsWindowVisible(box)) {
       EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&answer->text_));
-      PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer->button_, BN_CLICKED), 0);
+      answer->hadButton_ = GetDlgItem(box, answer->button_) != nullptr;
+      const int button = answer->hadButton_ ? answer->button_ : IDCANCEL;
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
       answer->answered_ = true;
       return 0;
     }

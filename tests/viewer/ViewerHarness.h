@@ -149,6 +149,9 @@ class MessageBoxAnswer {
   // Waits for the thread; true when a box was found and answered.
   bool Wait();
   const std::wstring& Text() const { return text_; }
+  // Whether the box had the button answered with (a box without it is
+  // closed with IDCANCEL instead).
+  bool HadButton() const { return hadButton_; }
 
  private:
   static DWORD WINAPI Run(void* self);
@@ -156,6 +159,7 @@ class MessageBoxAnswer {
   int timeoutMs_;
   HANDLE thread_ = nullptr;
   bool answered_ = false;
+  bool hadButton_ = false;
   std::wstring text_;
 };
 
