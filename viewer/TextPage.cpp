@@ -64,13 +64,10 @@ class TColoringPass {
     running_ = true;
     SendMessageW(view_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection_));
     SendMessageW(view_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll_));
-    SendMessageW(view_, WM_SETREDRAW, FALSE, 0);
   }
   ~TColoringPass() {
     SendMessageW(view_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection_));
     SendMessageW(view_, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll_));
-    SendMessageW(view_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(view_, nullptr, FALSE);
     running_ = false;
   }
   TColoringPass(const TColoringPass&) = delete;
@@ -81,6 +78,7 @@ class TColoringPass {
   bool& running_;
   CHARRANGE selection_ = {};
   POINT scroll_ = {};
+  TRedrawScope redraw_{view_, RDW_INVALIDATE};  // last: drawing resumes after the rest is back
 };
 
 // A rich edit may take seconds to delete a text of many lines (Wine's grows
@@ -147,10 +145,10 @@ void TJsonViewer::ShowNodeText(TJsonNode* node) {
   stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
   stream.pfnCallback = StreamText;
   // Painted once, when the whole text is in.
-  SendMessageW(FTextView, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(FTextView, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
-  SendMessageW(FTextView, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(FTextView, nullptr, TRUE);
+  {
+    TRedrawScope redraw(FTextView);
+    SendMessageW(FTextView, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+  }
 
   FTextDirty = false;
   HighlightVisibleText();
