@@ -15,8 +15,19 @@ namespace {
 const char16_t kHex[] = u"0123456789ABCDEF";
 
 // The string escaping of the JSON layer, byte by byte on the UTF-8 text,
-// between double quotes; runs that need no escape are converted whole.
-void AppendQuoted(std::u16string& out, std::string_view s) {
+// between double quotes; runs that need no escape are converted whole. Once
+// out would hold more than limit characters the rest is not written: a
+// character takes at most 4 bytes, so more bytes than 4 for each character
+// still wanted are never needed (cut where a character starts).
+void AppendQuoted(std::u16string& out, std::string_view s, size_t limit = SIZE_MAX) {
+  size_t room = out.size() <= limit ? limit - out.size() : 0;
+  if (room < (SIZE_MAX - 8) / 4) {
+    size_t keep = 4 * (room + 1) + 4;
+    if (keep < s.size()) {
+      while (keep > 0 && (static_cast<unsigned char>(s[keep]) & 0xC0) == 0x80) --keep;
+      s = s.substr(0, keep);
+    }
+  }
   out += u'"';
   size_t run = 0;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -42,10 +53,10 @@ void AppendQuoted(std::u16string& out, std::string_view s) {
   out += u'"';
 }
 
-void AppendScalar(std::u16string& out, const TJsonNode* node) {
+void AppendScalar(std::u16string& out, const TJsonNode* node, size_t limit = SIZE_MAX) {
   switch (Kind(node)) {
     case jkNumber: AppendJsonNumber(out, node); break;
-    case jkString: AppendQuoted(out, StringValue(node)); break;
+    case jkString: AppendQuoted(out, StringValue(node), limit); break;
     case jkBoolean: out += BooleanValue(node) ? u"true" : u"false"; break;
     case jkNull: out += u"null"; break;
     default: break;
@@ -67,7 +78,7 @@ bool AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pret
   auto open = [&](const TJsonNode* node, int lvl) {
     const TJsonNodeKind kind = Kind(node);
     if (kind != jkArray && kind != jkObject) {
-      AppendScalar(out, node);
+      AppendScalar(out, node, limit);
       return;
     }
     const int32_t count = Count(node);
@@ -98,7 +109,7 @@ bool AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pret
     if (i > 0) out += pretty ? u",\r\n" : u",";
     if (pretty) indent(childLevel);
     if (Kind(parent) == jkObject) {
-      AppendQuoted(out, MemberName(parent, i));
+      AppendQuoted(out, MemberName(parent, i), limit);
       out += pretty ? u": " : u":";
     }
     open(Item(parent, i), childLevel);  // may grow the stack: frame is not used after this

@@ -42,6 +42,10 @@ class TColumnSample {
   virtual int32_t TitleWidth(int32_t col) = 0;              // in the bold font
 };
 
+// A cell reads back as at most this many characters (the grid's text
+// buffer less its NUL): no more of a text is measured.
+constexpr size_t kMeasuredCellChars = 4095;
+
 struct TColumnWidthParams {
   int32_t maxWidth = 0;  // scaled "max-column-width"; 0 or below: no such limit
   bool decimalAlign = true;

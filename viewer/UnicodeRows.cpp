@@ -149,7 +149,10 @@ TUnicodeRows::TCellRef TUnicodeRows::Make(size_t cell) const {
     const TTextSource& source = sources_[cell % width];
     if (source) source(cell / width, made_);
   }
-  return Store(made_);
+  TCellRef ref = Store(made_);
+  // A long value is held once, as the cell's text, not again as the last one made.
+  if (made_.capacity() > kBlockChars) std::u16string().swap(made_);
+  return ref;
 }
 
 TCellText TUnicodeRows::SparseText(size_t cell) const {
@@ -186,7 +189,7 @@ size_t TUnicodeRows::MemoryBytes() const {
   // A map entry: its node (key, value, link, cached hash) and its bucket.
   size_t sparse = madeCells_.size() * (sizeof(size_t) * 3 + sizeof(TCellRef)) +
                   madeCells_.bucket_count() * sizeof(void*);
-  return blockChars_ * sizeof(char16_t) + blocks_.capacity() * sizeof(blocks_[0]) +
+  return (blockChars_ + made_.capacity()) * sizeof(char16_t) + blocks_.capacity() * sizeof(blocks_[0]) +
          cellCapacity_ * sizeof(TCellRef) + sparse + rowStart_.capacity() * sizeof(uint32_t);
 }
 

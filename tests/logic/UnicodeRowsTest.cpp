@@ -137,4 +137,15 @@ TEST(UnicodeRowsTest, RowsFromSourcesAreMadeWhenReadAndOnce) {
   EXPECT_EQ(moved[0][0], u"again");
 }
 
+// A long value made from its source is held once, as the cell's text.
+TEST(UnicodeRowsTest, ALongTextMadeFromASourceIsHeldOnce) {
+  const size_t length = 1 << 20;
+  TUnicodeRows rows;
+  rows.AddRowsFromSources(2, {[&](size_t row, std::u16string& out) { out.append(row == 0 ? length : 3, u'v'); }});
+  EXPECT_EQ(rows[0][0].size(), length);
+  EXPECT_EQ(rows[1][0], u"vvv");
+  EXPECT_LT(rows.MemoryBytes(), length * sizeof(char16_t) * 3 / 2);
+  EXPECT_EQ(rows[0][0], std::u16string(length, u'v'));
+}
+
 } // namespace
