@@ -56,6 +56,9 @@ void TUnicodeRows::clear() { *this = TUnicodeRows(); }
 void TUnicodeRows::GrowCells(size_t cells) {
   if (sparse_) Densify();
   if (cells <= cellCapacity_) return;
+  // Rows are found by 32-bit cell numbers: a larger table is none, whatever
+  // memory the system would promise for it.
+  if (cells > kMaxIndex) throw std::length_error("table too large");
   size_t capacity = std::max(cells, cellCapacity_ * 2);
   if (capacity > std::numeric_limits<size_t>::max() / sizeof(TCellRef)) throw std::bad_alloc();
   void* grown = std::realloc(cells_, capacity * sizeof(TCellRef));

@@ -1,6 +1,7 @@
 // The compact store of the grid's cell texts.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,17 @@ TEST(UnicodeRowsTest, ALongTextMadeFromASourceIsHeldOnce) {
   EXPECT_EQ(rows[1][0], u"vvv");
   EXPECT_LT(rows.MemoryBytes(), length * sizeof(char16_t) * 3 / 2);
   EXPECT_EQ(rows[0][0], std::u16string(length, u'v'));
+}
+
+// More cells than 32-bit cell numbers reach is no table, whatever memory the
+// system would promise for it.
+TEST(UnicodeRowsTest, ATableBeyondItsCellNumbersIsRefused) {
+  if (sizeof(size_t) <= 4) GTEST_SKIP() << "no such count here";
+  TUnicodeRows rows;
+  const size_t cells = (size_t{1} << 32) + 1;
+  EXPECT_THROW(rows.Reserve(cells / 50000, cells), std::length_error);
+  rows.AddRow({u"still", u"usable"});
+  EXPECT_EQ(rows[0][1], u"usable");
 }
 
 } // namespace
