@@ -16,18 +16,9 @@ const char16_t kHex[] = u"0123456789ABCDEF";
 
 // The string escaping of the JSON layer, byte by byte on the UTF-8 text,
 // between double quotes; runs that need no escape are converted whole. Once
-// out would hold more than limit characters the rest is not written: a
-// character takes at most 4 bytes, so more bytes than 4 for each character
-// still wanted are never needed (cut where a character starts).
+// out would hold more than limit characters the rest is not written.
 void AppendQuoted(std::u16string& out, std::string_view s, size_t limit = SIZE_MAX) {
-  size_t room = out.size() <= limit ? limit - out.size() : 0;
-  if (room < (SIZE_MAX - 8) / 4) {
-    size_t keep = 4 * (room + 1) + 4;
-    if (keep < s.size()) {
-      while (keep > 0 && (static_cast<unsigned char>(s[keep]) & 0xC0) == 0x80) --keep;
-      s = s.substr(0, keep);
-    }
-  }
+  if (limit != SIZE_MAX) s = Utf8PrefixFor(s, out.size() <= limit ? limit - out.size() + 1 : 0);
   out += u'"';
   size_t run = 0;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -139,6 +130,11 @@ std::u16string JsonTypeName(const TJsonNode* node) {
     case jkNone: break;
   }
   return {};
+}
+
+void AppendNodeDisplayTextPrefix(std::u16string& out, const TJsonNode* node, size_t maxChars) {
+  if (Kind(node) != jkString) return AppendNodeDisplayText(out, node);
+  AppendUtf8AsUtf16(out, Utf8PrefixFor(StringValue(node), maxChars));
 }
 
 void AppendNodeDisplayText(std::u16string& out, const TJsonNode* node) {

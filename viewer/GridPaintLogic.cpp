@@ -121,7 +121,10 @@ std::vector<TColumnWidth> ComputeColumnWidths(const std::vector<int32_t>& curren
     for (int32_t r = 0; r < rows && splittable; ++r) {
       std::u16string_view text = sample.CellText(r, c);
       if (text.empty()) continue;
-      if (GetNumberIntegerPart(text, intPart)) widest = std::max(widest, ShownTextWidth(sample, intPart, 0));
+      // A text longer than a cell reads back as is drawn by the list view,
+      // cut: it is no number to align.
+      if (text.size() > kMeasuredCellChars) splittable = false;
+      else if (GetNumberIntegerPart(text, intPart)) widest = std::max(widest, ShownTextWidth(sample, intPart, 0));
       else splittable = false;
     }
     if (splittable && widest > 0) {

@@ -33,6 +33,13 @@ TTextSource RowNodeText(const TJsonDataArray& rowNodes) {
   };
 }
 
+// The beginnings of those texts, for what shows only a beginning.
+TTextPrefixSource RowNodeTextPrefix(const TJsonDataArray& rowNodes) {
+  return [&rowNodes](size_t row, std::u16string& out, size_t maxChars) {
+    if (row < rowNodes.size()) AppendNodeDisplayTextPrefix(out, rowNodes[row], maxChars);
+  };
+}
+
 // One row per element; columns are the member names of the object elements
 // in first-appearance order, or the single column "Element" when there are none.
 void BuildArrayTable(TJsonViewer& viewer, TJsonNode* array, const std::u16string& missing) {
@@ -54,7 +61,7 @@ void BuildArrayTable(TJsonViewer& viewer, TJsonNode* array, const std::u16string
   if (names.empty()) {
     InsertGridColumn(viewer.FGrid, 0, u"Element");
     for (size_t i = 0; i < rows; ++i) viewer.FRowNodes[i] = Item(array, static_cast<int32_t>(i));
-    viewer.FCells.AddRowsFromSources(rows, {RowNodeText(viewer.FRowNodes)});
+    viewer.FCells.AddRowsFromSources(rows, {RowNodeText(viewer.FRowNodes)}, {RowNodeTextPrefix(viewer.FRowNodes)});
     return;
   }
   for (size_t c = 0; c < names.size(); ++c)
@@ -103,11 +110,12 @@ void BuildPlainTable(TJsonViewer& viewer, TJsonNode* node, const std::u16string&
     TTextSource names = [node](size_t row, std::u16string& out) {
       if (row < static_cast<size_t>(Count(node))) AppendUtf8AsUtf16(out, MemberName(node, static_cast<int32_t>(row)));
     };
-    viewer.FCells.AddRowsFromSources(static_cast<size_t>(count), {std::move(names), RowNodeText(viewer.FRowNodes)});
+    viewer.FCells.AddRowsFromSources(static_cast<size_t>(count), {std::move(names), RowNodeText(viewer.FRowNodes)},
+                                     {nullptr, RowNodeTextPrefix(viewer.FRowNodes)});
   } else {
     InsertGridColumn(viewer.FGrid, 0, u"Value");
     viewer.FRowNodes.assign(1, node);
-    viewer.FCells.AddRow({NodeDisplayText(node)});
+    viewer.FCells.AddRowsFromSources(1, {RowNodeText(viewer.FRowNodes)}, {RowNodeTextPrefix(viewer.FRowNodes)});
   }
 }
 

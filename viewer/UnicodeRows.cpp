@@ -35,6 +35,8 @@ TUnicodeRows& TUnicodeRows::operator=(TUnicodeRows&& other) noexcept {
   cellCapacity_ = std::exchange(other.cellCapacity_, 0);
   made_.clear();
   sources_ = std::move(other.sources_);
+  prefixSources_ = std::move(other.prefixSources_);
+  prefix_.clear();
   rows_ = std::exchange(other.rows_, 0);
   columns_ = std::exchange(other.columns_, 0);
   rowStart_ = std::move(other.rowStart_);
@@ -45,6 +47,7 @@ TUnicodeRows& TUnicodeRows::operator=(TUnicodeRows&& other) noexcept {
   other.madeCells_.clear();
   other.blocks_.clear();
   other.sources_.clear();
+  other.prefixSources_.clear();
   other.rowStart_.clear();
   return *this;
 }
@@ -141,6 +144,26 @@ void TUnicodeRows::AddRowsFromSources(size_t rows, std::vector<TTextSource> sour
   sources_ = std::move(sources);
   rows_ = rows;
   columns_ = columns;
+}
+
+void TUnicodeRows::AddRowsFromSources(size_t rows, std::vector<TTextSource> sources,
+                                      std::vector<TTextPrefixSource> prefixSources) {
+  prefixSources.resize(sources.size());
+  AddRowsFromSources(rows, std::move(sources));
+  prefixSources_ = std::move(prefixSources);
+}
+
+TCellText TUnicodeRows::Prefix(size_t row, size_t col, size_t maxChars) const {
+  size_t cell = FirstCell(row) + col;
+  // Only cells of the first rows, made from sources, can be unmade.
+  const size_t width = sources_.size();
+  bool unmade = width != 0 && cell < rows_ * width && col < prefixSources_.size() && prefixSources_[col] &&
+                (sparse_ ? madeCells_.find(cell) == madeCells_.end() : cells_[cell].offset == 0);
+  if (!unmade) return TCellText(std::u16string_view(TextAt(cell)).substr(0, maxChars));
+  prefix_.clear();
+  prefixSources_[col](cell / width, prefix_, maxChars);
+  if (prefix_.size() > maxChars) prefix_.resize(maxChars);
+  return TCellText(std::u16string_view(prefix_));
 }
 
 TUnicodeRows::TCellRef TUnicodeRows::Make(size_t cell) const {

@@ -193,6 +193,12 @@ TEST(ColumnWidthsTest, ALongTextIsMeasuredOnlyAsFarAsItsColumnShowsIt) {
     for (const auto& [text, times] : sample.measured) most = std::max(most, text.size());
     EXPECT_LE(most, t.mostMeasured);
   }
+
+  // A number longer than a cell reads back as is shown cut, not aligned.
+  FakeSample digits({u"n"}, {{Repeat(u'9', 5000)}, {u"1.5"}});
+  std::vector<TColumnWidth> out = ComputeColumnWidths({1}, digits, TColumnWidthParams());
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].offset, 0);
 }
 
 TEST(CellColorsTest, SelectionCurrentCellAndStripes) {

@@ -160,4 +160,34 @@ TEST(UnicodeRowsTest, ATableBeyondItsCellNumbersIsRefused) {
   EXPECT_EQ(rows[0][1], u"usable");
 }
 
+// What shows only a beginning reads it without making the whole text, until
+// something reads the whole; a column without a prefix source is made whole.
+TEST(UnicodeRowsTest, PrefixesOfTextsNotMadeAreMadeAlone) {
+  int whole = 0, beginnings = 0;
+  TUnicodeRows rows;
+  rows.AddRowsFromSources(
+      3,
+      {[&](size_t row, std::u16string& out) {
+         ++whole;
+         out.append(1000 + row, u'a');
+       },
+       [&](size_t, std::u16string& out) { out += u"name"; }},
+      {[&](size_t row, std::u16string& out, size_t maxChars) {
+         ++beginnings;
+         out.append(std::min<size_t>(1000 + row, maxChars + 2), u'a');  // a source may give more
+       },
+       nullptr});
+  EXPECT_EQ(rows.Prefix(1, 0, 10), std::u16string(10, u'a'));
+  EXPECT_EQ(rows.Prefix(2, 0, 5000).size(), 1002u);
+  EXPECT_EQ(whole, 0);
+  EXPECT_EQ(beginnings, 2);
+  EXPECT_EQ(rows.Prefix(0, 1, 2), u"na") << "no prefix source: the whole text is made and kept";
+  EXPECT_EQ(rows[1][0].size(), 1001u);
+  EXPECT_EQ(whole, 1);
+  EXPECT_EQ(rows.Prefix(1, 0, 3), u"aaa");
+  EXPECT_EQ(beginnings, 2) << "a text made is read, not made again";
+  rows.SetText(2, 0, u"set");
+  EXPECT_EQ(rows.Prefix(2, 0, 10), u"set");
+}
+
 } // namespace
