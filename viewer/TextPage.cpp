@@ -151,6 +151,8 @@ void TJsonViewer::ShowNodeText(TJsonNode* node) {
   }
 
   FTextDirty = false;
+  FTextPlain = true;
+  FLastColoring = TColoring();
   HighlightVisibleText();
 }
 
@@ -177,16 +179,22 @@ void TJsonViewer::HighlightVisibleText() {
   if (lastStart < 0) return;
   int32_t end = lastStart + static_cast<int32_t>(SendMessageW(FTextView, EM_LINELENGTH, static_cast<WPARAM>(lastStart), 0));
   if (end <= start) return;
+  bool bold = ReadIniInteger(u"font-use-bold", 0) != 0;
+  const TColoring coloring = {
+      start, end, {FJsonTextColor, FJsonKeyColor, FJsonStringColor, FJsonBooleanColor, FJsonNullColor}, bold};
+  if (coloring == FLastColoring) return;
 
   std::vector<wchar_t> buffer(static_cast<size_t>(end - start) + 1);
   TEXTRANGEW range = {{start, end}, buffer.data()};
   auto count = static_cast<size_t>(SendMessageW(FTextView, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range)));
   std::u16string text =
       NormalizeLineBreaks(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()), std::min(count, buffer.size() - 1)));
-  bool bold = ReadIniInteger(u"font-use-bold", 0) != 0;
 
   TColoringPass pass(FTextView, FHighlighting);
-  SetRichEditCharFormat(FTextView, start, static_cast<int32_t>(text.size()), FJsonTextColor, false);
+  // A text as filled is in the base colour throughout already.
+  if (!FTextPlain) SetRichEditCharFormat(FTextView, start, static_cast<int32_t>(text.size()), FJsonTextColor, false);
+  FTextPlain = false;
+  FLastColoring = TColoring();
   for (const TTextRun& run : ScanJsonColorRuns(text)) {
     COLORREF color = FJsonTextColor;
     bool runBold = false;
@@ -198,6 +206,7 @@ void TJsonViewer::HighlightVisibleText() {
     }
     SetRichEditCharFormat(FTextView, start + run.start, run.length, color, runBold);
   }
+  FLastColoring = coloring;
 }
 
 void TJsonViewer::SelectCellTextInTextView() {
