@@ -113,23 +113,8 @@ bool CollectMemberRow(TJsonNode* object, int32_t level, const std::string* prefi
 }
 
 namespace {
-bool CollectRows(TJsonNode* node, int32_t level, TFlatCollection& out);
-} // namespace
 
-bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
-  out = TFlatCollection();
-  try {
-    return CollectRows(node, level, out);
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  // A table too large for memory does not fit either.
-  out = TFlatCollection();
-  return false;
-}
-
-namespace {
-
+// The collection of CollectFlatTable, which may run out of memory.
 bool CollectRows(TJsonNode* node, int32_t level, TFlatCollection& out) {
   if (level <= 0 || !node || !IsContainer(node) || Count(node) == 0) return false;
   int32_t count = Count(node);
@@ -213,6 +198,18 @@ bool CollectRows(TJsonNode* node, int32_t level, TFlatCollection& out) {
 }
 
 } // namespace
+
+bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
+  out = TFlatCollection();
+  try {
+    return CollectRows(node, level, out);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  // A table too large for memory does not fit either.
+  out = TFlatCollection();
+  return false;
+}
 
 int32_t EffectiveFlatLevel(const TJsonNode* node, int32_t highest) {
   if (highest <= 2) return highest;
