@@ -15,8 +15,10 @@ namespace {
 const char16_t kHex[] = u"0123456789ABCDEF";
 
 // The string escaping of the JSON layer, byte by byte on the UTF-8 text,
-// between double quotes; runs that need no escape are converted whole.
-void AppendQuoted(std::u16string& out, std::string_view s) {
+// between double quotes; runs that need no escape are converted whole. Once
+// out would hold more than limit characters the rest is not written.
+void AppendQuoted(std::u16string& out, std::string_view s, size_t limit = SIZE_MAX) {
+  if (limit != SIZE_MAX) s = Utf8PrefixFor(s, out.size() <= limit ? limit - out.size() + 1 : 0);
   out += u'"';
   size_t run = 0;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -42,10 +44,10 @@ void AppendQuoted(std::u16string& out, std::string_view s) {
   out += u'"';
 }
 
-void AppendScalar(std::u16string& out, const TJsonNode* node) {
+void AppendScalar(std::u16string& out, const TJsonNode* node, size_t limit = SIZE_MAX) {
   switch (Kind(node)) {
     case jkNumber: AppendJsonNumber(out, node); break;
-    case jkString: AppendQuoted(out, StringValue(node)); break;
+    case jkString: AppendQuoted(out, StringValue(node), limit); break;
     case jkBoolean: out += BooleanValue(node) ? u"true" : u"false"; break;
     case jkNull: out += u"null"; break;
     default: break;
@@ -67,7 +69,7 @@ bool AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pret
   auto open = [&](const TJsonNode* node, int lvl) {
     const TJsonNodeKind kind = Kind(node);
     if (kind != jkArray && kind != jkObject) {
-      AppendScalar(out, node);
+      AppendScalar(out, node, limit);
       return;
     }
     const int32_t count = Count(node);
@@ -98,7 +100,7 @@ bool AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pret
     if (i > 0) out += pretty ? u",\r\n" : u",";
     if (pretty) indent(childLevel);
     if (Kind(parent) == jkObject) {
-      AppendQuoted(out, MemberName(parent, i));
+      AppendQuoted(out, MemberName(parent, i), limit);
       out += pretty ? u": " : u":";
     }
     open(Item(parent, i), childLevel);  // may grow the stack: frame is not used after this
@@ -128,6 +130,11 @@ std::u16string JsonTypeName(const TJsonNode* node) {
     case jkNone: break;
   }
   return {};
+}
+
+void AppendNodeDisplayTextPrefix(std::u16string& out, const TJsonNode* node, size_t maxChars) {
+  if (Kind(node) != jkString) return AppendNodeDisplayText(out, node);
+  AppendUtf8AsUtf16(out, Utf8PrefixFor(StringValue(node), maxChars));
 }
 
 void AppendNodeDisplayText(std::u16string& out, const TJsonNode* node) {

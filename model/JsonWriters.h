@@ -17,6 +17,9 @@ std::u16string JsonTypeName(const TJsonNode* node);
 // "[Object]", "true", "false", "null".
 std::u16string NodeDisplayText(const TJsonNode* node);
 void AppendNodeDisplayText(std::u16string& out, const TJsonNode* node);  // the same, appended
+// At least the first maxChars characters of the display text (all of a
+// shorter one), appended: a long string is not converted whole.
+void AppendNodeDisplayTextPrefix(std::u16string& out, const TJsonNode* node, size_t maxChars);
 
 // The text between double quotes, escaped; malformed UTF-8 becomes "?".
 std::u16string QuoteJsonString(std::string_view utf8);

@@ -185,6 +185,14 @@ bool IsWellFormedUtf8(std::string_view s) {
   return true;
 }
 
+std::string_view Utf8PrefixFor(std::string_view utf8, size_t chars) {
+  if (chars >= (SIZE_MAX - 8) / 4) return utf8;
+  size_t keep = 4 * chars + 4;
+  if (keep >= utf8.size()) return utf8;
+  while (keep > 0 && (static_cast<unsigned char>(utf8[keep]) & 0xC0) == 0x80) --keep;
+  return utf8.substr(0, keep);
+}
+
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view s) {
   const size_t n = s.size();
   size_t i = 0;

@@ -41,6 +41,10 @@ size_t Utf8MarkLength(std::string_view bytes);
 // U+10FFFF) becomes one "?".
 std::u16string Utf8ToUtf16(std::string_view utf8);
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
+// The beginning of utf8 that decodes to at least chars UTF-16 units (all of
+// it when it is shorter), cut where a character starts: its decoding is the
+// beginning of the whole text's. A character takes at most 4 bytes.
+std::string_view Utf8PrefixFor(std::string_view utf8, size_t chars);
 
 // UTF-16 to UTF-8; a lone surrogate becomes "?".
 std::string Utf16ToUtf8(std::u16string_view utf16);

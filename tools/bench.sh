@@ -36,6 +36,15 @@ with open(sys.argv[1], "w", newline="") as f:
     for i in range(1000000): f.write("%d\n" % (i * 7919 % 1000003) if i % 2 else "%d.%d\n" % (i, i % 97))' \
     "$data/numbers-1000000.jsonl"
 fi
+if [ ! -s "$data/string-50mb.json" ]; then
+  echo "bench: making string-50mb.json"
+  # One string of 50 MB: words, digits and non-ASCII letters, no escapes.
+  python3 -c 'import sys
+piece = "lorem ipsum 0123456789 dolor sit amet Z\u00fcrich \u6771\u4eac Reykjav\u00edk "
+data = piece.encode("utf-8")
+n = 50 * 1000 * 1000 // len(data)
+with open(sys.argv[1], "wb") as f: f.write(b"\"" + data * n + b"\"")' "$data/string-50mb.json"
+fi
 [ $large -eq 1 ] && make objects-2100000.json objects 2100000
 
 tools/setup.sh

@@ -25,9 +25,9 @@ inline std::u16string_view ViewCellText(const TUnicodeRows& cells, const std::ve
   if (row < 0 || col < 0 || static_cast<size_t>(row) >= viewRows.size()) return {};
   int32_t dataRow = viewRows[static_cast<size_t>(row)];
   if (dataRow < 0 || static_cast<size_t>(dataRow) >= cells.size()) return {};
-  TUnicodeRow texts = cells[static_cast<size_t>(dataRow)];
-  if (static_cast<size_t>(col) >= texts.size()) return {};
-  return GridShownText(texts[static_cast<size_t>(col)]);
+  if (static_cast<size_t>(col) >= cells[static_cast<size_t>(dataRow)].size()) return {};
+  // The part shown is all that is read: a long value is not made whole for it.
+  return GridShownText(cells.Prefix(static_cast<size_t>(dataRow), static_cast<size_t>(col), 4095));
 }
 
 // Digits 0 to 9 and at most one dot; the empty text passes. (No character

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "model/JsonNode.h"
@@ -110,13 +112,26 @@ bool CollectMemberRow(TJsonNode* object, int32_t level, const std::string* prefi
   return true;
 }
 
-bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
-  out = TFlatCollection();
+namespace {
+
+// The collection of CollectFlatTable, which may run out of memory.
+bool CollectRows(TJsonNode* node, int32_t level, TFlatCollection& out) {
   if (level <= 0 || !node || !IsContainer(node) || Count(node) == 0) return false;
   int32_t count = Count(node);
   if (Kind(node) == jkObject) out.shape = TFlatShape::ObjectOfObjects;
   else if (Kind(Item(node, 0)) == jkArray) out.shape = TFlatShape::ArrayOfArrays;
   else out.shape = TFlatShape::ArrayOfObjects;
+
+  // Every row must be a container of the shape's kind with items: the first
+  // that is not ends the build here, before anything is collected. Their
+  // item counts tell the size of the collection.
+  const TJsonNodeKind rowKind = out.shape == TFlatShape::ArrayOfArrays ? jkArray : jkObject;
+  double items = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const TJsonNode* item = Item(node, i);
+    if (!HoldsItems(item, rowKind)) return false;
+    items += Count(item);
+  }
 
   out.rowEnds.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
@@ -138,9 +153,19 @@ bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
       return false;
     }
     out.rowEnds.push_back(out.values.size());
-    // The first row tells the size of the rest; growing by doubling would
-    // copy and touch the buffer several times over.
-    if (i == 0) out.values.reserve(out.values.size() * static_cast<size_t>(count));
+    // The first row's values per item, times the items of all rows, tell the
+    // size of the rest; growing by doubling would copy and touch the buffer
+    // several times over. A guess too large for memory is no reason to fail.
+    if (i == 0) {
+      double guess = items * static_cast<double>(out.values.size()) / Count(item);
+      if (guess < static_cast<double>(out.values.max_size())) {
+        try {
+          out.values.reserve(static_cast<size_t>(guess));
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+      }
+    }
   }
   if (out.keys.empty()) {
     out = TFlatCollection();
@@ -170,6 +195,20 @@ bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
     if (distinct != unionSize) out.kind = flatMixedKeys;
   }
   return true;
+}
+
+} // namespace
+
+bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out) {
+  out = TFlatCollection();
+  try {
+    return CollectRows(node, level, out);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  // A table too large for memory does not fit either.
+  out = TFlatCollection();
+  return false;
 }
 
 int32_t EffectiveFlatLevel(const TJsonNode* node, int32_t highest) {

@@ -45,7 +45,8 @@ bool CollectObjectRow(TJsonNode* object, int32_t level, const std::string* prefi
 bool CollectMemberRow(TJsonNode* object, int32_t level, const std::string* prefix, TOrderedNames& keys,
                       TRowKeyList& list);
 
-// Collects every row of node at one level; false when the node does not fit.
+// Collects every row of node at one level; false when the node does not fit,
+// also when its collection would not fit in memory.
 bool CollectFlatTable(TJsonNode* node, int32_t level, TFlatCollection& out);
 
 // The highest level worth trying: above the node's nesting depth every level

@@ -34,7 +34,9 @@ class TGridSample : public TColumnSample {
     int32_t dataRow = viewer_.FViewRows[static_cast<size_t>(row)];
     if (dataRow < 0 || static_cast<size_t>(dataRow) >= viewer_.FCells.size()) return {};
     const TUnicodeRow cells = viewer_.FCells[static_cast<size_t>(dataRow)];
-    return static_cast<size_t>(col) < cells.size() ? cells[static_cast<size_t>(col)] : std::u16string_view();
+    if (static_cast<size_t>(col) >= cells.size()) return {};
+    // No more than is measured, and one more to tell a longer text.
+    return viewer_.FCells.Prefix(static_cast<size_t>(dataRow), static_cast<size_t>(col), kMeasuredCellChars + 1);
   }
   int32_t CellWidth(std::u16string_view text) override {
     scratch_.assign(text);

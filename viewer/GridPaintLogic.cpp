@@ -64,6 +64,25 @@ TAlignedCell SplitAlignedCell(std::u16string_view text) {
   return cell;
 }
 
+namespace {
+
+// The width of as much of a text as the column can show: at most the
+// characters a cell reads back as, and where the column has a limit, ever
+// longer beginnings until one reaches it (a character is rarely narrower
+// than a pixel, so a beginning of limit characters mostly does), so that a
+// long value costs what its column shows, not its length.
+int32_t ShownTextWidth(TColumnSample& sample, std::u16string_view text, int32_t limit) {
+  text = text.substr(0, std::min(text.size(), kMeasuredCellChars));
+  if (limit > 0)
+    for (size_t part = std::max<size_t>(static_cast<size_t>(limit), 64); part < text.size(); part *= 4) {
+      int32_t width = sample.CellWidth(text.substr(0, part));
+      if (width >= limit) return width;
+    }
+  return sample.CellWidth(text);
+}
+
+} // namespace
+
 std::vector<TColumnWidth> ComputeColumnWidths(const std::vector<int32_t>& currentWidths, TColumnSample& sample,
                                               const TColumnWidthParams& params) {
   const int32_t n = static_cast<int32_t>(currentWidths.size());
@@ -90,8 +109,9 @@ std::vector<TColumnWidth> ComputeColumnWidths(const std::vector<int32_t>& curren
       if (n > 1 && l > 0 && l < limit) limit = l;
       if (limit < h) limit = h;
     }
+    const int32_t textLimit = limited ? std::max(limit - params.scale16, 1) : 0;
     for (int32_t r = 0; r < rows && !(limited && w >= limit); ++r)
-      w = std::max(w, sample.CellWidth(sample.CellText(r, c)) + params.scale16);
+      w = std::max(w, ShownTextWidth(sample, sample.CellText(r, c), textLimit) + params.scale16);
     if (limited && w >= limit) w = limit;
     out.width = w;
 
@@ -101,7 +121,10 @@ std::vector<TColumnWidth> ComputeColumnWidths(const std::vector<int32_t>& curren
     for (int32_t r = 0; r < rows && splittable; ++r) {
       std::u16string_view text = sample.CellText(r, c);
       if (text.empty()) continue;
-      if (GetNumberIntegerPart(text, intPart)) widest = std::max(widest, sample.CellWidth(intPart));
+      // A text longer than a cell reads back as is drawn by the list view,
+      // cut: it is no number to align.
+      if (text.size() > kMeasuredCellChars) splittable = false;
+      else if (GetNumberIntegerPart(text, intPart)) widest = std::max(widest, ShownTextWidth(sample, intPart, 0));
       else splittable = false;
     }
     if (splittable && widest > 0) {

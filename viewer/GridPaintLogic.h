@@ -37,10 +37,15 @@ class TColumnSample {
  public:
   virtual ~TColumnSample() = default;
   virtual int32_t RowCount() = 0;
+  // At least the first kMeasuredCellChars + 1 characters: no more is looked at.
   virtual std::u16string_view CellText(int32_t row, int32_t col) = 0;
   virtual int32_t CellWidth(std::u16string_view text) = 0;  // in the grid's font
   virtual int32_t TitleWidth(int32_t col) = 0;              // in the bold font
 };
+
+// A cell reads back as at most this many characters (the grid's text
+// buffer less its NUL): no more of a text is measured.
+constexpr size_t kMeasuredCellChars = 4095;
 
 struct TColumnWidthParams {
   int32_t maxWidth = 0;  // scaled "max-column-width"; 0 or below: no such limit

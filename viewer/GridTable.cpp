@@ -3,11 +3,14 @@
 #include "viewer/GridTable.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "host/IniSettings.h"
 #include "model/JsonNode.h"
 #include "model/JsonWriters.h"
 #include "model/TextEncoding.h"
+#include "viewer/Handles.h"
 #include "viewer/OrderedNames.h"
 #include "viewer/uViewer.h"
 
@@ -27,6 +30,13 @@ void Release(T& array) {
 TTextSource RowNodeText(const TJsonDataArray& rowNodes) {
   return [&rowNodes](size_t row, std::u16string& out) {
     if (row < rowNodes.size()) AppendNodeDisplayText(out, rowNodes[row]);
+  };
+}
+
+// The beginnings of those texts, for what shows only a beginning.
+TTextPrefixSource RowNodeTextPrefix(const TJsonDataArray& rowNodes) {
+  return [&rowNodes](size_t row, std::u16string& out, size_t maxChars) {
+    if (row < rowNodes.size()) AppendNodeDisplayTextPrefix(out, rowNodes[row], maxChars);
   };
 }
 
@@ -52,7 +62,7 @@ void BuildArrayTable(TJsonViewer& viewer, TJsonNode* array, const std::u16string
     InsertGridColumn(viewer.FGrid, 0, u"Element");
     viewer.FColumnNames.assign(1, "Element");
     for (size_t i = 0; i < rows; ++i) viewer.FRowNodes[i] = Item(array, static_cast<int32_t>(i));
-    viewer.FCells.AddRowsFromSources(rows, {RowNodeText(viewer.FRowNodes)});
+    viewer.FCells.AddRowsFromSources(rows, {RowNodeText(viewer.FRowNodes)}, {RowNodeTextPrefix(viewer.FRowNodes)});
     return;
   }
   viewer.FColumnNames.resize(names.size());
@@ -71,6 +81,48 @@ void BuildArrayTable(TJsonViewer& viewer, TJsonNode* array, const std::u16string
       int32_t c = names.IndexOf(MemberName(element, k), k);
       if (c >= 0) viewer.FCells.SetText(i, static_cast<size_t>(c), maker.Display(Item(element, k)));
     }
+  }
+}
+
+// No rows, no columns, no flat table.
+void EmptyTable(TJsonViewer& viewer) {
+  Release(viewer.FCells);
+  Release(viewer.FRowNodes);
+  Release(viewer.FViewRowNodes);
+  Release(viewer.FViewRows);
+  Release(viewer.FCellNodes);
+  Release(viewer.FColumnKeys);
+  Release(viewer.FColumnNames);
+  viewer.FIsFlatTable = false;
+  viewer.FFlatKind = flatNone;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(viewer.FGrid, LVM_GETHEADER, 0, 0));
+  while (header && SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) > 0)
+    if (!SendMessageW(viewer.FGrid, LVM_DELETECOLUMN, 0, 0)) break;
+}
+
+// The array, object or scalar table of node.
+void BuildPlainTable(TJsonViewer& viewer, TJsonNode* node, const std::u16string& missing) {
+  int32_t count = Count(node);
+  if (Kind(node) == jkArray) {
+    BuildArrayTable(viewer, node, missing);
+  } else if (Kind(node) == jkObject) {
+    InsertGridColumn(viewer.FGrid, 0, u"Attribute");
+    InsertGridColumn(viewer.FGrid, 1, u"Value");
+    viewer.FColumnNames = {"Attribute", "Value"};
+    viewer.FRowNodes.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) viewer.FRowNodes[static_cast<size_t>(i)] = Item(node, i);
+    // A member's name is read from the object when shown: the table goes
+    // before the object's members change.
+    TTextSource names = [node](size_t row, std::u16string& out) {
+      if (row < static_cast<size_t>(Count(node))) AppendUtf8AsUtf16(out, MemberName(node, static_cast<int32_t>(row)));
+    };
+    viewer.FCells.AddRowsFromSources(static_cast<size_t>(count), {std::move(names), RowNodeText(viewer.FRowNodes)},
+                                     {nullptr, RowNodeTextPrefix(viewer.FRowNodes)});
+  } else {
+    InsertGridColumn(viewer.FGrid, 0, u"Value");
+    viewer.FColumnNames.assign(1, "Value");
+    viewer.FRowNodes.assign(1, node);
+    viewer.FCells.AddRowsFromSources(1, {RowNodeText(viewer.FRowNodes)}, {RowNodeTextPrefix(viewer.FRowNodes)});
   }
 }
 
@@ -113,54 +165,38 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
   FCurRow = 0;
   FCurCol = 0;
   FSortColumn = -1;
-  SendMessageW(FGrid, WM_SETREDRAW, FALSE, 0);
+  TRedrawScope redraw(FGrid);
   SendMessageW(FGrid, LVM_SETITEMCOUNT, 0, 0);
-
-  Release(FCells);
-  Release(FRowNodes);
-  Release(FViewRowNodes);
-  Release(FViewRows);
-  Release(FCellNodes);
-  Release(FColumnKeys);
-  Release(FColumnNames);
-  FIsFlatTable = false;
-  FFlatKind = flatNone;
-
-  HWND header = reinterpret_cast<HWND>(SendMessageW(FGrid, LVM_GETHEADER, 0, 0));
-  while (header && SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) > 0)
-    if (!SendMessageW(FGrid, LVM_DELETECOLUMN, 0, 0)) break;
+  EmptyTable(*this);
 
   std::u16string missing = GetMissingValueText();
 
-  if (!(FFlatViewLevel > 0 && TryFlatTable(node, FFlatViewLevel, missing, true))) {
-    int32_t count = Count(node);
-    if (Kind(node) == jkArray) {
-      BuildArrayTable(*this, node, missing);
-    } else if (Kind(node) == jkObject) {
-      InsertGridColumn(FGrid, 0, u"Attribute");
-      InsertGridColumn(FGrid, 1, u"Value");
-      FColumnNames = {"Attribute", "Value"};
-      FRowNodes.resize(static_cast<size_t>(count));
-      for (int32_t i = 0; i < count; ++i) FRowNodes[static_cast<size_t>(i)] = Item(node, i);
-      // A member's name is read from the object when shown: the table goes
-      // before the object's members change.
-      TTextSource names = [node](size_t row, std::u16string& out) {
-        if (row < static_cast<size_t>(Count(node))) AppendUtf8AsUtf16(out, MemberName(node, static_cast<int32_t>(row)));
-      };
-      FCells.AddRowsFromSources(static_cast<size_t>(count), {std::move(names), RowNodeText(FRowNodes)});
-    } else {
-      InsertGridColumn(FGrid, 0, u"Value");
-      FColumnNames.assign(1, "Value");
-      FRowNodes.assign(1, node);
-      FCells.AddRow({NodeDisplayText(node)});
+  // A table too large for memory is no table: the flat one gives way to the
+  // plain one, and a plain one that cannot be built leaves the grid empty,
+  // the viewer usable and the status bar describing the node.
+  bool flat = false;
+  if (FFlatViewLevel > 0) {
+    try {
+      flat = TryFlatTable(node, FFlatViewLevel, missing, true);
+    } catch (const std::bad_alloc&) {
+      EmptyTable(*this);
+    } catch (const std::length_error&) {
+      EmptyTable(*this);
+    }
+  }
+  if (!flat) {
+    try {
+      BuildPlainTable(*this, node, missing);
+    } catch (const std::bad_alloc&) {
+      EmptyTable(*this);
+    } catch (const std::length_error&) {
+      EmptyTable(*this);
     }
   }
 
   CreateFilterEdits();
   UpdateSortArrows();
   ApplyFilter(false);
-  SendMessageW(FGrid, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(FGrid, nullptr, TRUE);
 }
 
 void TJsonViewer::ShowLevelMenu() {

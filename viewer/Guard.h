@@ -1,8 +1,10 @@
 // The boundary between the viewer and the host: nothing thrown may cross a
 // window procedure or an export. Guarded runs a body, turns an exception
-// into the documented answer and records it: a debug-output line and a count
-// that every copy of the library in the process adds to, which the tests
-// read and expect unchanged.
+// into the documented answer and records it: a debug-output line and a count.
+// The count is this copy's own; where the process environment already holds
+// the count variable (tests set it before they load the library), every copy
+// adds to it there, so the tests read one number. A host's environment, which
+// every program it starts inherits, is never given the variables.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +17,13 @@
 namespace quorvel {
 
 // Process environment variables: the count of recorded exceptions, and
-// "<where>: <what>" of the last one (both absent until the first).
+// "<where>: <what>" of the last one; written only while the count is there.
 inline constexpr wchar_t kGuardCountVariable[] = L"QUORVEL_GUARD_FAILURES";
 inline constexpr wchar_t kGuardLastVariable[] = L"QUORVEL_GUARD_LAST";
 
 // Writes "quorvel: <where>: <what>" to the debugger and counts it. Never throws.
 void RecordBoundaryFailure(const char* where, const char* what) noexcept;
-// The count so far, for this process.
+// The count so far: the environment's when it holds one, else this copy's.
 int64_t BoundaryFailureCount() noexcept;
 
 namespace guard_detail {

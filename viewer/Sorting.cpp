@@ -29,21 +29,6 @@ struct TCellColumn {
   }
 };
 
-// Drawing resumes and the grid repaints at once, however the sort ends.
-class TRedrawScope {
- public:
-  explicit TRedrawScope(HWND grid) : FGrid(grid) { SendMessageW(FGrid, WM_SETREDRAW, FALSE, 0); }
-  ~TRedrawScope() {
-    SendMessageW(FGrid, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(FGrid, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
-  }
-  TRedrawScope(const TRedrawScope&) = delete;
-  TRedrawScope& operator=(const TRedrawScope&) = delete;
-
- private:
-  HWND FGrid;
-};
-
 } // namespace
 
 int SystemLocaleCompare(std::u16string_view a, std::u16string_view b) {
@@ -86,7 +71,8 @@ void TJsonViewer::SortByColumn(int32_t col) {
     FSortColumn = col;
     FSortDescending = false;
   }
-  TRedrawScope redraw(FGrid);
+  // The grid repaints at once, however the sort ends.
+  TRedrawScope redraw(FGrid, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
   ApplyFilter(true);
   UpdateSortArrows();
 }

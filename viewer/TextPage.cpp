@@ -64,13 +64,10 @@ class TColoringPass {
     running_ = true;
     SendMessageW(view_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection_));
     SendMessageW(view_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll_));
-    SendMessageW(view_, WM_SETREDRAW, FALSE, 0);
   }
   ~TColoringPass() {
     SendMessageW(view_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection_));
     SendMessageW(view_, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll_));
-    SendMessageW(view_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(view_, nullptr, FALSE);
     running_ = false;
   }
   TColoringPass(const TColoringPass&) = delete;
@@ -81,6 +78,7 @@ class TColoringPass {
   bool& running_;
   CHARRANGE selection_ = {};
   POINT scroll_ = {};
+  TRedrawScope redraw_{view_, RDW_INVALIDATE};  // last: drawing resumes after the rest is back
 };
 
 // A rich edit may take seconds to delete a text of many lines (Wine's grows
@@ -147,12 +145,14 @@ void TJsonViewer::ShowNodeText(TJsonNode* node) {
   stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
   stream.pfnCallback = StreamText;
   // Painted once, when the whole text is in.
-  SendMessageW(FTextView, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(FTextView, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
-  SendMessageW(FTextView, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(FTextView, nullptr, TRUE);
+  {
+    TRedrawScope redraw(FTextView);
+    SendMessageW(FTextView, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+  }
 
   FTextDirty = false;
+  FTextPlain = true;
+  FLastColoring = TColoring();
   HighlightVisibleText();
 }
 
@@ -179,16 +179,22 @@ void TJsonViewer::HighlightVisibleText() {
   if (lastStart < 0) return;
   int32_t end = lastStart + static_cast<int32_t>(SendMessageW(FTextView, EM_LINELENGTH, static_cast<WPARAM>(lastStart), 0));
   if (end <= start) return;
+  bool bold = ReadIniInteger(u"font-use-bold", 0) != 0;
+  const TColoring coloring = {
+      start, end, {FJsonTextColor, FJsonKeyColor, FJsonStringColor, FJsonBooleanColor, FJsonNullColor}, bold};
+  if (coloring == FLastColoring) return;
 
   std::vector<wchar_t> buffer(static_cast<size_t>(end - start) + 1);
   TEXTRANGEW range = {{start, end}, buffer.data()};
   auto count = static_cast<size_t>(SendMessageW(FTextView, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range)));
   std::u16string text =
       NormalizeLineBreaks(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()), std::min(count, buffer.size() - 1)));
-  bool bold = ReadIniInteger(u"font-use-bold", 0) != 0;
 
   TColoringPass pass(FTextView, FHighlighting);
-  SetRichEditCharFormat(FTextView, start, static_cast<int32_t>(text.size()), FJsonTextColor, false);
+  // A text as filled is in the base colour throughout already.
+  if (!FTextPlain) SetRichEditCharFormat(FTextView, start, static_cast<int32_t>(text.size()), FJsonTextColor, false);
+  FTextPlain = false;
+  FLastColoring = TColoring();
   for (const TTextRun& run : ScanJsonColorRuns(text)) {
     COLORREF color = FJsonTextColor;
     bool runBold = false;
@@ -200,6 +206,7 @@ void TJsonViewer::HighlightVisibleText() {
     }
     SetRichEditCharFormat(FTextView, start + run.start, run.length, color, runBold);
   }
+  FLastColoring = coloring;
 }
 
 void TJsonViewer::SelectCellTextInTextView() {

@@ -35,6 +35,8 @@ TUnicodeRows& TUnicodeRows::operator=(TUnicodeRows&& other) noexcept {
   cellCapacity_ = std::exchange(other.cellCapacity_, 0);
   made_.clear();
   sources_ = std::move(other.sources_);
+  prefixSources_ = std::move(other.prefixSources_);
+  prefix_.clear();
   rows_ = std::exchange(other.rows_, 0);
   columns_ = std::exchange(other.columns_, 0);
   rowStart_ = std::move(other.rowStart_);
@@ -45,6 +47,7 @@ TUnicodeRows& TUnicodeRows::operator=(TUnicodeRows&& other) noexcept {
   other.madeCells_.clear();
   other.blocks_.clear();
   other.sources_.clear();
+  other.prefixSources_.clear();
   other.rowStart_.clear();
   return *this;
 }
@@ -56,6 +59,9 @@ void TUnicodeRows::clear() { *this = TUnicodeRows(); }
 void TUnicodeRows::GrowCells(size_t cells) {
   if (sparse_) Densify();
   if (cells <= cellCapacity_) return;
+  // Rows are found by 32-bit cell numbers: a larger table is none, whatever
+  // memory the system would promise for it.
+  if (cells > kMaxIndex) throw std::length_error("table too large");
   size_t capacity = std::max(cells, cellCapacity_ * 2);
   if (capacity > std::numeric_limits<size_t>::max() / sizeof(TCellRef)) throw std::bad_alloc();
   void* grown = std::realloc(cells_, capacity * sizeof(TCellRef));
@@ -140,6 +146,26 @@ void TUnicodeRows::AddRowsFromSources(size_t rows, std::vector<TTextSource> sour
   columns_ = columns;
 }
 
+void TUnicodeRows::AddRowsFromSources(size_t rows, std::vector<TTextSource> sources,
+                                      std::vector<TTextPrefixSource> prefixSources) {
+  prefixSources.resize(sources.size());
+  AddRowsFromSources(rows, std::move(sources));
+  prefixSources_ = std::move(prefixSources);
+}
+
+TCellText TUnicodeRows::Prefix(size_t row, size_t col, size_t maxChars) const {
+  size_t cell = FirstCell(row) + col;
+  // Only cells of the first rows, made from sources, can be unmade.
+  const size_t width = sources_.size();
+  bool unmade = width != 0 && cell < rows_ * width && col < prefixSources_.size() && prefixSources_[col] &&
+                (sparse_ ? madeCells_.find(cell) == madeCells_.end() : cells_[cell].offset == 0);
+  if (!unmade) return TCellText(std::u16string_view(TextAt(cell)).substr(0, maxChars));
+  prefix_.clear();
+  prefixSources_[col](cell / width, prefix_, maxChars);
+  if (prefix_.size() > maxChars) prefix_.resize(maxChars);
+  return TCellText(std::u16string_view(prefix_));
+}
+
 TUnicodeRows::TCellRef TUnicodeRows::Make(size_t cell) const {
   made_.clear();
   // Only rows made from sources hold cells that are not made yet; they are
@@ -149,7 +175,10 @@ TUnicodeRows::TCellRef TUnicodeRows::Make(size_t cell) const {
     const TTextSource& source = sources_[cell % width];
     if (source) source(cell / width, made_);
   }
-  return Store(made_);
+  TCellRef ref = Store(made_);
+  // A long value is held once, as the cell's text, not again as the last one made.
+  if (made_.capacity() > kBlockChars) std::u16string().swap(made_);
+  return ref;
 }
 
 TCellText TUnicodeRows::SparseText(size_t cell) const {
@@ -186,7 +215,7 @@ size_t TUnicodeRows::MemoryBytes() const {
   // A map entry: its node (key, value, link, cached hash) and its bucket.
   size_t sparse = madeCells_.size() * (sizeof(size_t) * 3 + sizeof(TCellRef)) +
                   madeCells_.bucket_count() * sizeof(void*);
-  return blockChars_ * sizeof(char16_t) + blocks_.capacity() * sizeof(blocks_[0]) +
+  return (blockChars_ + made_.capacity()) * sizeof(char16_t) + blocks_.capacity() * sizeof(blocks_[0]) +
          cellCapacity_ * sizeof(TCellRef) + sparse + rowStart_.capacity() * sizeof(uint32_t);
 }
 

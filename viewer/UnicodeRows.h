@@ -34,6 +34,8 @@ class TUnicodeRows;
 
 // Appends the text of one row's cell to out.
 using TTextSource = std::function<void(size_t row, std::u16string& out)>;
+// Appends at least the first maxChars characters of it (all of a shorter one).
+using TTextPrefixSource = std::function<void(size_t row, std::u16string& out, size_t maxChars)>;
 
 // The texts of one row, one per column: a view into its table.
 class TUnicodeRow {
@@ -44,9 +46,6 @@ class TUnicodeRow {
 
  private:
   friend class TUnicodeRows;
-
-// Appends the text of one row's cell to out.
-using TTextSource = std::function<void(size_t row, std::u16string& out)>;
   TUnicodeRow(const TUnicodeRows& rows, size_t first, size_t count) : rows_(&rows), first_(first), count_(count) {}
   const TUnicodeRows* rows_;
   size_t first_;
@@ -71,6 +70,10 @@ class TUnicodeRows {
     return TUnicodeRow(*this, rowStart_[row], rowStart_[row + 1] - rowStart_[row]);
   }
   TCellText Text(size_t row, size_t col) const { return TextAt(FirstCell(row) + col); }
+  // At most the first maxChars characters of a cell's text. A text not made
+  // yet whose column has a prefix source is not made for it: the beginning
+  // is made alone and stays valid until the next Prefix.
+  TCellText Prefix(size_t row, size_t col, size_t maxChars) const;
 
   // Empties the table and gives its memory back.
   void clear();
@@ -82,6 +85,10 @@ class TUnicodeRows {
   // Fills an empty table with rows rows of one cell per source: source c
   // makes column c's text of a row when it is first read. A text set wins.
   void AddRowsFromSources(size_t rows, std::vector<TTextSource> sources);
+  // The same, with a prefix source per column (or none) that makes only the
+  // beginning of a text that Prefix asks for: a long value shown is then
+  // made whole only once something reads all of it.
+  void AddRowsFromSources(size_t rows, std::vector<TTextSource> sources, std::vector<TTextPrefixSource> prefixSources);
   // Bytes the table holds (capacities included).
   size_t MemoryBytes() const;
 
@@ -136,6 +143,8 @@ class TUnicodeRows {
   mutable std::unordered_map<size_t, TCellRef> madeCells_;
   mutable std::u16string made_;  // the text being made
   std::vector<TTextSource> sources_;
+  std::vector<TTextPrefixSource> prefixSources_;
+  mutable std::u16string prefix_;  // the last beginning made alone
   size_t rows_ = 0;
   size_t columns_ = 0;              // cells of every row while all rows have the same number
   std::vector<uint32_t> rowStart_;  // else: row r holds cells rowStart_[r] .. rowStart_[r + 1] - 1

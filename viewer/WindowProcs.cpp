@@ -60,8 +60,11 @@ void AnswerCellText(const TJsonViewer& viewer, NMLVDISPINFOW& info) {
   if (dataRow < 0 || static_cast<size_t>(dataRow) >= viewer.FCells.size()) return;
   const TUnicodeRow& cells = viewer.FCells[static_cast<size_t>(dataRow)];
   if (static_cast<size_t>(col) >= cells.size()) return;
-  lstrcpynW(item.pszText, reinterpret_cast<const wchar_t*>(cells[static_cast<size_t>(col)].c_str()),
-            item.cchTextMax);
+  // As much as the buffer takes: a long value is not made whole to be shown.
+  TCellText text = viewer.FCells.Prefix(static_cast<size_t>(dataRow), static_cast<size_t>(col),
+                                        static_cast<size_t>(item.cchTextMax - 1));
+  std::copy(text.begin(), text.end(), reinterpret_cast<char16_t*>(item.pszText));
+  item.pszText[text.size()] = L'\0';
 }
 
 LRESULT RouteNotify(TJsonViewer& viewer, NMHDR* header) {

@@ -94,6 +94,18 @@ class TJsonViewer {
   bool FEndingEdit = false;
   bool FHighlighting = false;
   bool FTextDirty = false;
+  // What the last colouring pass gave the text view: a pass that would give
+  // the same range the same colours again changes nothing and is left out (a
+  // long line costs the rich edit dearly for every run formatted). Plain: no
+  // pass has coloured the text since it was filled in the base colour.
+  struct TColoring {
+    int32_t start = -1, end = -1;
+    COLORREF colors[5] = {};
+    bool bold = false;
+    bool operator==(const TColoring&) const = default;
+  };
+  TColoring FLastColoring;
+  bool FTextPlain = false;
   int32_t FEditRow = 0;
   int32_t FEditCol = 0;
   // The node the open editor was made for and the data row of its cell text:

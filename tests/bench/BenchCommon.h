@@ -1,5 +1,5 @@
 // Shared pieces of the benchmarks: a clock, the RapidJSON yardstick (a DOM
-// parse of the same bytes in the same process), peak memory, and the data
+// parse of the same bytes in the same process), sampled peak memory, and the data
 // files that tools/bench.sh generates. Benchmarks report figures as ratios to
 // that parse; none of them is a timed test, and CI only builds them.
 #pragma once
@@ -7,8 +7,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <psapi.h>
-#else
-#include <sys/resource.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -16,6 +14,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -88,25 +88,8 @@ inline double RapidJsonParseSeconds(const fs::path& file, int runs = 3) {
   return RapidJsonParseSeconds(ReadBytes(file), runs);
 }
 
-// Peak committed memory of the process so far, in bytes. Under Wine
-// PrivateUsage reads 0 but PeakPagefileUsage works; natively the peak
-// resident size.
-inline uint64_t PeakMemoryBytes() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof(counters);
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                            sizeof(counters)))
-    return 0;
-  return counters.PeakPagefileUsage;
-#else
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-#endif
-}
-
-// Current committed memory, where the platform gives it (0 otherwise).
+// Current committed memory of the process: PagefileUsage on Windows (under
+// Wine PrivateUsage reads 0), the resident size natively.
 inline uint64_t CurrentMemoryBytes() {
 #ifdef _WIN32
   PROCESS_MEMORY_COUNTERS_EX counters{};
@@ -116,8 +99,60 @@ inline uint64_t CurrentMemoryBytes() {
     return 0;
   return counters.PagefileUsage;
 #else
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
   return 0;
 #endif
+}
+
+// The highest memory use of the process while it runs, sampled by a thread
+// every millisecond: under this Wine PeakPagefileUsage is no peak (it reads
+// the current value), and a sampled peak can be taken for one step at a
+// time. Start() begins a step's peak at the current use.
+class PeakSampler {
+ public:
+  PeakSampler() : thread_([this] { Run(); }) {}
+  ~PeakSampler() {
+    stop_ = true;
+    thread_.join();
+  }
+  PeakSampler(const PeakSampler&) = delete;
+  PeakSampler& operator=(const PeakSampler&) = delete;
+
+  // The use now, from which the step's peak is counted.
+  uint64_t Start() {
+    uint64_t now = CurrentMemoryBytes();
+    peak_ = now;
+    return now;
+  }
+  // The highest use since Start(), the use now included.
+  uint64_t Peak() {
+    uint64_t now = CurrentMemoryBytes();
+    uint64_t seen = peak_;
+    return std::max(now, seen);
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      uint64_t now = CurrentMemoryBytes();
+      uint64_t seen = peak_;
+      while (now > seen && !peak_.compare_exchange_weak(seen, now)) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::atomic<uint64_t> peak_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The one sampler of a benchmark process.
+inline PeakSampler& Sampler() {
+  static PeakSampler sampler;
+  return sampler;
 }
 
 inline double MB(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }

@@ -1,11 +1,11 @@
 // Large files through the DLL as a host opens them: ListLoadW until it
-// returns (grid and tree showing), ListCloseWindow until it returns, and the
-// peak memory of the open, beside RapidJSON's DOM parse of the same bytes in
-// the same process. Windows only (run under Wine by tools/bench.sh):
+// returns (grid and tree showing), ListCloseWindow until it returns, beside
+// RapidJSON's DOM parse of the same bytes in
+// the same process, and a usual session after the first open (root selected,
+// filter, sort, Text tab) with the sampled peaks of the open and of the
+// session. Windows only (run under Wine by tools/bench.sh):
 //   tools/bench.sh [--large] 'LargeFile*'
-// tools/bench.sh runs each in a process of its own: the process's peak only
-// says something about an open that goes above every earlier one, so a line
-// tells when it did not.
+// tools/bench.sh runs each in a process of its own.
 // LargeFile.OpenBreakdown* break one open into its parts.
 // LargeFile.TreeControlDestruction times a bare tree control's destruction,
 // the figure behind the tree's range groups.
@@ -28,16 +28,24 @@ using CloseFn = void(__stdcall*)(HWND);
 // size limit, loaded once for the run. It opens and closes a small file once
 // first: the first open of a process also loads the controls' libraries and
 // registers their classes, which a host pays once, not for every file.
+bench::fs::path PluginDir() {
+  return bench::fs::temp_directory_path() / ("quorvel-bench-" + std::to_string(GetCurrentProcessId()));
+}
+
+// Also after a viewer closed on the Text tab, which it remembers.
+void WritePluginSettings() {
+  std::ofstream(PluginDir() / "quorvel.ini", std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\ntab-no=0\r\n";
+}
+
 HMODULE Plugin() {
   static HMODULE module = [] {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    bench::fs::path dir =
-        bench::fs::temp_directory_path() / ("quorvel-bench-" + std::to_string(GetCurrentProcessId()));
+    bench::fs::path dir = PluginDir();
     bench::fs::create_directories(dir);
     bench::fs::copy_file(bench::fs::path(self).parent_path() / "quorvel.dll", dir / "quorvel.dll",
                          bench::fs::copy_options::overwrite_existing);
-    std::ofstream(dir / "quorvel.ini", std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\n";
+    WritePluginSettings();
     HMODULE loaded = LoadLibraryW((dir / "quorvel.dll").c_str());
     auto load = reinterpret_cast<LoadW>(GetProcAddress(loaded, "ListLoadW"));
     auto close = reinterpret_cast<CloseFn>(GetProcAddress(loaded, "ListCloseWindow"));
@@ -50,29 +58,100 @@ HMODULE Plugin() {
   return module;
 }
 
-// RapidJSON's parse of JSON Lines: each line parsed alone into one pool, its
-// value moved into one array, as the loader reads them.
-double RapidJsonLinesSeconds(const std::string& bytes, int runs = 3) {
-  return bench::BestSeconds(runs, [&] {
-    rapidjson::Document all(rapidjson::kArrayType);
-    rapidjson::Document line(&all.GetAllocator());
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-      size_t lf = bytes.find('\n', pos);
-      if (lf == std::string::npos) lf = bytes.size();
-      if (lf > pos) {
-        line.Parse(bytes.data() + pos, lf - pos);
-        all.PushBack(line.Move(), all.GetAllocator());
-      }
-      pos = lf + 1;
+// JSON Lines as RapidJSON would read the same records: one array of them,
+// parsed in one go (the text is made outside the timing). Parsed line by line
+// the yardstick is two to three times slower, which flatters the load.
+std::string RecordsAsOneArray(const std::string& lines) {
+  std::string array = "[";
+  size_t pos = 0;
+  bool first = true;
+  while (pos < lines.size()) {
+    size_t lf = lines.find('\n', pos);
+    if (lf == std::string::npos) lf = lines.size();
+    size_t end = lf > pos && lines[lf - 1] == '\r' ? lf - 1 : lf;
+    if (end > pos) {
+      if (!first) array += ',';
+      array.append(lines, pos, end - pos);
+      first = false;
     }
-  });
+    pos = lf + 1;
+  }
+  array += ']';
+  return array;
 }
 
-// The first open of the file in this process, for its peak memory; then the
-// open and RapidJSON's parse take turns, so that both meet the memory in the
-// same state (a parse run three times in a row finds the pages of the runs
-// before it, an open after a close may not), and the best of each is taken.
+// The yardstick's bytes: the file's, or for JSON Lines its records as one array.
+std::string YardstickBytes(const bench::fs::path& file) {
+  std::string bytes = bench::ReadBytes(file);
+  return file.extension() == ".jsonl" ? RecordsAsOneArray(bytes) : bytes;
+}
+
+// A descendant with that control id.
+HWND Child(HWND parent, int id) {
+  struct TFind {
+    int id;
+    HWND found;
+  } find = {id, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* f = reinterpret_cast<TFind*>(data);
+        if (GetDlgCtrlID(window) != f->id) return TRUE;
+        f->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+void Notify(HWND to, HWND from, int id, UINT code) {
+  NMHDR header = {from, static_cast<UINT_PTR>(id), code};
+  SendMessageW(to, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&header));
+}
+
+// What a user mostly does with a file: select the root, type a filter in the
+// first column, sort by it, show the Text tab. Each step's time.
+struct TSessionTimes {
+  double root = 0, filter = 0, sort = 0, text = 0;
+};
+TSessionTimes UsualSession(HWND viewer) {
+  TSessionTimes times;
+  HWND tree = Child(viewer, quorvel::ids::kTreeId);
+  HWND tabs = Child(viewer, quorvel::ids::kTabsId);
+  HWND grid = Child(viewer, quorvel::ids::kGridId);
+  auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  times.root = bench::Seconds([&] {
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+    bench::Pump();
+  });
+  times.filter = bench::Seconds([&] {
+    SetWindowTextW(Child(viewer, quorvel::ids::kFirstFilterId), L"1");
+    // The filter pass at once, not after the typing pause.
+    SendMessageW(viewer, WM_TIMER, quorvel::ids::kFilterTimerId, 0);
+    bench::Pump();
+  });
+  times.sort = bench::Seconds([&] {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
+    RECT item = {};
+    SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(header, WM_LBUTTONUP, 0, at);
+    bench::Pump();
+  });
+  times.text = bench::Seconds([&] {
+    SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
+    Notify(tabs, tabs, quorvel::ids::kTabsId, static_cast<UINT>(TCN_SELCHANGE));
+    bench::Pump();
+  });
+  return times;
+}
+
+// The first open of the file in this process, with the sampled peak of the
+// open and then of a usual session on it; then the open and RapidJSON's parse
+// take turns, so that both meet the memory in the same state (a parse run
+// three times in a row finds the pages of the runs before it, an open after a
+// close may not), and the best of each is taken.
 void OpenAndClose(const std::string& name) {
   BENCH_DATA_FILE(file, name);
   HMODULE plugin = Plugin();
@@ -82,48 +161,56 @@ void OpenAndClose(const std::string& name) {
   HWND host = bench::HostWindow();
   uint64_t size = bench::fs::file_size(file);
   int items = 0;
-  uint64_t peak = 0;
-  // One open and close: their times, the process's peak memory read as soon
-  // as the open returns (Wine's peak is the highest value read so far), and
-  // the tree's items.
-  auto openAndClose = [&](double& open, double& closing) {
+  auto open = [&](double& seconds) {
     HWND viewer = nullptr;
-    open = bench::Seconds([&] { viewer = load(host, file.c_str(), 0); });
-    peak = bench::PeakMemoryBytes();
-    ASSERT_NE(viewer, nullptr);
+    seconds = bench::Seconds([&] { viewer = load(host, file.c_str(), 0); });
+    if (!viewer) return viewer;
     RECT client = {};
     GetClientRect(host, &client);
     MoveWindow(viewer, 0, 0, client.right, client.bottom, TRUE);
     bench::Pump();
-    items = static_cast<int>(SendMessageW(GetDlgItem(viewer, 101), TVM_GETCOUNT, 0, 0));
-    closing = bench::Seconds([&] { close(viewer); });
+    items = static_cast<int>(SendMessageW(GetDlgItem(viewer, quorvel::ids::kTreeId), TVM_GETCOUNT, 0, 0));
+    return viewer;
+  };
+  auto closeViewer = [&](HWND viewer) {
+    double seconds = bench::Seconds([&] { close(viewer); });
     bench::Pump();
+    return seconds;
   };
 
-  uint64_t before = bench::CurrentMemoryBytes();
-  uint64_t peakBefore = bench::PeakMemoryBytes();
-  double firstOpen = 0, firstClose = 0;
-  openAndClose(firstOpen, firstClose);
-  const uint64_t firstPeak = peak;
+  bench::PeakSampler& sampler = bench::Sampler();
+  const uint64_t before = sampler.Start();
+  double firstOpen = 0;
+  HWND viewer = open(firstOpen);
+  ASSERT_NE(viewer, nullptr);
+  const uint64_t openPeak = sampler.Peak();
+  const TSessionTimes session = UsualSession(viewer);
+  const uint64_t sessionPeak = std::max(openPeak, sampler.Peak());
+  const double firstClose = closeViewer(viewer);
+  WritePluginSettings();
 
-  std::string bytes = bench::ReadBytes(file);
-  bool lines = file.extension() == ".jsonl";
-  double parse = 1e300, open = 1e300, closing = 1e300;
+  std::string bytes = YardstickBytes(file);
+  double parse = 1e300, best = 1e300, closing = 1e300;
   for (int turn = 0; turn < 3; ++turn) {
-    parse = std::min(parse, lines ? RapidJsonLinesSeconds(bytes, 1) : bench::RapidJsonParseSeconds(bytes, 1));
-    double o = 0, c = 0;
-    openAndClose(o, c);
-    open = std::min(open, o);
-    closing = std::min(closing, c);
+    parse = std::min(parse, bench::RapidJsonParseSeconds(bytes, 1));
+    double o = 0;
+    HWND again = open(o);
+    ASSERT_NE(again, nullptr);
+    best = std::min(best, o);
+    closing = std::min(closing, closeViewer(again));
   }
-  std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s, tree items after open %d\n", name.c_str(),
-              bench::MB(size), parse, items);
-  bench::Report("open (ListLoadW)", open, parse);
+  std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s%s, tree items after open %d\n", name.c_str(),
+              bench::MB(size), parse, file.extension() == ".jsonl" ? " (the records as one array)" : "", items);
+  bench::Report("open (ListLoadW)", best, parse);
   bench::Report("close (ListCloseWindow)", closing, parse);
   bench::Report("  first open of the file in the process", firstOpen, parse);
-  bench::Report("  first close", firstClose, parse);
-  if (firstPeak > peakBefore) bench::ReportMemory("peak memory of the first open", firstPeak - before, size);
-  else std::printf("peak memory of the open: not above an earlier test's peak (run this file alone)\n");
+  bench::Report("  first close (after the session)", firstClose, parse);
+  bench::Report("session: root selected", session.root, parse);
+  bench::Report("session: filter typed in column 1", session.filter, parse);
+  bench::Report("session: sorted by column 1", session.sort, parse);
+  bench::Report("session: Text tab shown", session.text, parse);
+  bench::ReportMemory("sampled peak of the first open", openPeak - before, size);
+  bench::ReportMemory("sampled peak of open and session", sessionPeak - before, size);
 }
 
 TEST(LargeFile, Wide200000) { OpenAndClose("wide-200000.json"); }
@@ -133,6 +220,7 @@ TEST(LargeFile, Numbers1000000) { OpenAndClose("numbers-1000000.json"); }
 TEST(LargeFile, ObjectLines700000) { OpenAndClose("objects-700000.jsonl"); }
 TEST(LargeFile, Objects700000) { OpenAndClose("objects-700000.json"); }
 TEST(LargeFile, Objects2100000) { OpenAndClose("objects-2100000.json"); }
+TEST(LargeFile, String50MB) { OpenAndClose("string-50mb.json"); }
 
 // A bare tree control of n items with buttons (redraw off), destroyed whole,
 // after deleting the root's items, and item by item from the last.
@@ -190,9 +278,8 @@ void OpenBreakdown(const std::string& name) {
   std::ofstream(ini, std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\n";
   quorvel::SetHostIniPath(ini.u16string());
   HWND host = bench::HostWindow();
-  std::string bytes = bench::ReadBytes(file);
-  bool lines = file.extension() == ".jsonl";
-  double parse = lines ? RapidJsonLinesSeconds(bytes) : bench::RapidJsonParseSeconds(bytes);
+  std::string bytes = YardstickBytes(file);
+  double parse = bench::RapidJsonParseSeconds(bytes);
   std::printf("%s (%.1f MB), RapidJSON DOM parse %.3f s\n", name.c_str(), bench::MB(bytes.size()), parse);
   bytes = std::string();
   for (int round = 0; round < 2; ++round) {
@@ -263,5 +350,6 @@ TEST(LargeFile, OpenBreakdownObjects700000) { OpenBreakdown("objects-700000.json
 TEST(LargeFile, OpenBreakdownWide200000) { OpenBreakdown("wide-200000.json"); }
 TEST(LargeFile, OpenBreakdownNumbers1000000) { OpenBreakdown("numbers-1000000.json"); }
 TEST(LargeFile, OpenBreakdownNumberLines1000000) { OpenBreakdown("numbers-1000000.jsonl"); }
+TEST(LargeFile, OpenBreakdownString50MB) { OpenBreakdown("string-50mb.json"); }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <rapidjson/reader.h>
 
+#include <cstring>
+
 #include "model/JsonReader.h"
 #include "model/Platform.h"
 
@@ -65,20 +67,35 @@ void ReadBeside(const std::string& name) {
     TCountingReader reader(1252);
     ASSERT_TRUE(reader.Read(bytes));
   });
+  // A view of a local file is only mapped by ReadWholeFile: every byte is
+  // read here too, as the parse reads them.
+  uint64_t sum = 0;
   double fileRead = bench::BestSeconds(3, [&] {
     platform::TFileBytes again;
     ASSERT_TRUE(platform::ReadWholeFile(file.u16string(), 0, again));
+    std::string_view view = again.View();
+    uint64_t words = 0;
+    size_t i = 0;
+    for (; i + 8 <= view.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, view.data() + i, 8);
+      words += word;
+    }
+    for (; i < view.size(); ++i) words += static_cast<unsigned char>(view[i]);
+    sum += words;
   });
+  if (sum == 1) std::printf("!");
   std::printf("%s (%.1f MB), RapidJSON SAX %.3f s, DOM parse %.3f s\n", name.c_str(),
               bench::MB(bench::fs::file_size(file)), sax, parse);
   bench::Report("reader alone", read, parse);
   bench::Report("  as a ratio to RapidJSON SAX", read, sax);
-  bench::Report("file read", fileRead, parse);
+  bench::Report("file read (every byte)", fileRead, parse);
 }
 
 TEST(ModelRead, Objects70000) { ReadBeside("objects-70000.json"); }
 TEST(ModelRead, Objects700000) { ReadBeside("objects-700000.json"); }
 TEST(ModelRead, Wide200000) { ReadBeside("wide-200000.json"); }
 TEST(ModelRead, Numbers1000000) { ReadBeside("numbers-1000000.json"); }
+TEST(ModelRead, String50MB) { ReadBeside("string-50mb.json"); }
 
 } // namespace

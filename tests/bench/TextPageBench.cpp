@@ -120,12 +120,11 @@ void TextPageBeside(const std::string& name) {
   double select = bench::Seconds([&] { SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root)); });
   HWND text = Child(viewer, kTextViewId);
   uint64_t before = HeapBusyBytes();
-  uint64_t peakBefore = bench::PeakMemoryBytes();
+  uint64_t peakBefore = bench::Sampler().Start();
   double show = bench::Seconds([&] { ShowTextPage(viewer); });
+  uint64_t peak = bench::Sampler().Peak() - peakBefore;
   uint64_t after = HeapBusyBytes();
   uint64_t held = after > before ? after - before : 0;
-  // Only a peak above the load's own shows here.
-  uint64_t peak = bench::PeakMemoryBytes() > peakBefore ? bench::PeakMemoryBytes() - peakBefore : 0;
   GETTEXTLENGTHEX length = {GTL_DEFAULT, 1200};
   auto shown = SendMessageW(text, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
   auto lines = SendMessageW(text, EM_GETLINECOUNT, 0, 0);
@@ -161,7 +160,7 @@ void TextPageBeside(const std::string& name) {
   bench::Report("root selected in the tree (for comparison)", select, parse);
   bench::Report("text page shows (fill, colouring, paint)", show, parse);
   bench::ReportMemory("heap memory held by the page", held, fileBytes);
-  bench::ReportMemory("process peak raised by the page (0: the load's was higher)", peak, fileBytes);
+  bench::ReportMemory("sampled peak of the page above the use before it", peak, fileBytes);
   bench::Report("page down in the middle (scroll + colouring)", pass, parse);
   bench::Report("scroll without colouring (for comparison)", scrollOnly, parse);
   double close = bench::Seconds([&] { CloseViewer(viewer); });
@@ -171,5 +170,6 @@ void TextPageBeside(const std::string& name) {
 
 TEST(TextPage, Objects70000) { TextPageBeside("objects-70000.json"); }
 TEST(TextPage, Objects700000) { TextPageBeside("objects-700000.json"); }
+TEST(TextPage, String50MB) { TextPageBeside("string-50mb.json"); }
 
 } // namespace

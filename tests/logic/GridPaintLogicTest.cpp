@@ -164,6 +164,43 @@ TEST(ColumnWidthsTest, MeasuringStopsAtTheLimitButTheAlignmentScanDoesNot) {
   EXPECT_EQ(sample.measured.count(u"7"), 1u);
 }
 
+// A long value costs what its column can show: a limited column measures a
+// beginning that reaches the limit, an unlimited one what a cell reads back as.
+TEST(ColumnWidthsTest, ALongTextIsMeasuredOnlyAsFarAsItsColumnShowsIt) {
+  const std::u16string longText = Repeat(u'x', 200000);
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> titles;
+    std::vector<std::u16string> row;
+    size_t column;
+    int32_t width;
+    size_t mostMeasured;  // characters of the longest text measured
+  };
+  const Case cases[] = {
+      {"one column, 3 x header", {u"ab"}, {longText}, 0, 144, 1000},
+      {"two columns, the setting", {u"ab", u"cd"}, {longText, u"v"}, 0, 300, 1000},
+      {"two columns, no limit", {u"ab", u"cd"}, {u"k", longText}, 1, 40950 + 16, 4095},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    FakeSample sample(t.titles, {t.row});
+    TColumnWidthParams params;
+    params.maxWidth = 300;
+    std::vector<TColumnWidth> out = ComputeColumnWidths(std::vector<int32_t>(t.titles.size(), 1), sample, params);
+    ASSERT_EQ(out.size(), t.titles.size());
+    EXPECT_EQ(out[t.column].width, t.width);
+    size_t most = 0;
+    for (const auto& [text, times] : sample.measured) most = std::max(most, text.size());
+    EXPECT_LE(most, t.mostMeasured);
+  }
+
+  // A number longer than a cell reads back as is shown cut, not aligned.
+  FakeSample digits({u"n"}, {{Repeat(u'9', 5000)}, {u"1.5"}});
+  std::vector<TColumnWidth> out = ComputeColumnWidths({1}, digits, TColumnWidthParams());
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].offset, 0);
+}
+
 TEST(CellColorsTest, SelectionCurrentCellAndStripes) {
   TGridColors colors;
   colors.text = 1;

@@ -137,4 +137,33 @@ TEST(TextPageLogicTest, LargeTextIsCutAfterAWholeLineAndMarked) {
   EXPECT_TRUE(complete);
 }
 
+// A long string is written only as far as the page's limit; what is written
+// is the start of its whole text, whatever characters and escapes stand at
+// the cut.
+TEST(TextPageLogicTest, APrefixOfLongStringsIsTheStartOfTheWholeText) {
+  auto repeat = [](const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const std::string docs[] = {
+      "\"" + repeat("x", 5000) + "\"",
+      "\"" + repeat("\u00e9\u6771\U0001F600a", 800) + "\"",
+      "\"" + repeat("\\n\\\"\\u0001", 700) + "\"",
+      "{\"" + repeat("name", 900) + "\": \"" + repeat("v\u00e9", 900) + "\", \"b\": \"" + repeat("w", 3000) + "\"}",
+      "[\"" + repeat("a", 2000) + "\", [\"" + repeat("\u6771", 2000) + "\"]]",
+  };
+  for (const std::string& json : docs) {
+    Doc doc(json);
+    ASSERT_NE(doc.root(), nullptr);
+    std::u16string full = PrettyJson(doc.root());
+    for (size_t limit : {size_t{0}, size_t{1}, size_t{7}, size_t{100}, size_t{1001}, size_t{3602}, full.size()}) {
+      bool complete = false;
+      std::u16string prefix = PrettyJsonPrefix(doc.root(), limit, complete);
+      EXPECT_EQ(complete, full.size() <= limit) << json.substr(0, 20) << " limit " << limit;
+      EXPECT_EQ(prefix, full.substr(0, limit)) << json.substr(0, 20) << " limit " << limit;
+    }
+  }
+}
+
 } // namespace

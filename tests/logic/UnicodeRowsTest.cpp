@@ -1,6 +1,7 @@
 // The compact store of the grid's cell texts.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,58 @@ TEST(UnicodeRowsTest, RowsFromSourcesAreMadeWhenReadAndOnce) {
   EXPECT_TRUE(moved.empty());
   moved.AddRow({u"again"});
   EXPECT_EQ(moved[0][0], u"again");
+}
+
+// A long value made from its source is held once, as the cell's text.
+TEST(UnicodeRowsTest, ALongTextMadeFromASourceIsHeldOnce) {
+  const size_t length = 1 << 20;
+  TUnicodeRows rows;
+  rows.AddRowsFromSources(2, {[&](size_t row, std::u16string& out) { out.append(row == 0 ? length : 3, u'v'); }});
+  EXPECT_EQ(rows[0][0].size(), length);
+  EXPECT_EQ(rows[1][0], u"vvv");
+  EXPECT_LT(rows.MemoryBytes(), length * sizeof(char16_t) * 3 / 2);
+  EXPECT_EQ(rows[0][0], std::u16string(length, u'v'));
+}
+
+// More cells than 32-bit cell numbers reach is no table, whatever memory the
+// system would promise for it.
+TEST(UnicodeRowsTest, ATableBeyondItsCellNumbersIsRefused) {
+  if (sizeof(size_t) <= 4) GTEST_SKIP() << "no such count here";
+  TUnicodeRows rows;
+  const size_t cells = (size_t{1} << 32) + 1;
+  EXPECT_THROW(rows.Reserve(cells / 50000, cells), std::length_error);
+  rows.AddRow({u"still", u"usable"});
+  EXPECT_EQ(rows[0][1], u"usable");
+}
+
+// What shows only a beginning reads it without making the whole text, until
+// something reads the whole; a column without a prefix source is made whole.
+TEST(UnicodeRowsTest, PrefixesOfTextsNotMadeAreMadeAlone) {
+  int whole = 0, beginnings = 0;
+  TUnicodeRows rows;
+  rows.AddRowsFromSources(
+      3,
+      {[&](size_t row, std::u16string& out) {
+         ++whole;
+         out.append(1000 + row, u'a');
+       },
+       [&](size_t, std::u16string& out) { out += u"name"; }},
+      {[&](size_t row, std::u16string& out, size_t maxChars) {
+         ++beginnings;
+         out.append(std::min<size_t>(1000 + row, maxChars + 2), u'a');  // a source may give more
+       },
+       nullptr});
+  EXPECT_EQ(rows.Prefix(1, 0, 10), std::u16string(10, u'a'));
+  EXPECT_EQ(rows.Prefix(2, 0, 5000).size(), 1002u);
+  EXPECT_EQ(whole, 0);
+  EXPECT_EQ(beginnings, 2);
+  EXPECT_EQ(rows.Prefix(0, 1, 2), u"na") << "no prefix source: the whole text is made and kept";
+  EXPECT_EQ(rows[1][0].size(), 1001u);
+  EXPECT_EQ(whole, 1);
+  EXPECT_EQ(rows.Prefix(1, 0, 3), u"aaa");
+  EXPECT_EQ(beginnings, 2) << "a text made is read, not made again";
+  rows.SetText(2, 0, u"set");
+  EXPECT_EQ(rows.Prefix(2, 0, 10), u"set");
 }
 
 } // namespace

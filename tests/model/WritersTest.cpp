@@ -62,6 +62,25 @@ TEST(Writers, DisplayTextOfMalformedUtf8) {
   EXPECT_EQ(NodeDisplayText(doc.Root()), u"a?(b\u4E2D");
 }
 
+// A display text's beginning is the beginning of the whole, made without the
+// rest, whatever characters stand at the cut.
+TEST(Writers, DisplayTextPrefixes) {
+  std::string chars = "a\u00e9\u6771\U0001F600";
+  std::string lots;
+  for (int i = 0; i < 500; ++i) lots += chars;
+  TDoc doc("[\"" + lots + "\", 12.50, null, \"\xff\xfe" + lots + "\"]");
+  for (int32_t i = 0; i < Count(doc.Root()); ++i) {
+    const TJsonNode* node = Item(doc.Root(), i);
+    std::u16string whole = NodeDisplayText(node);
+    for (size_t n : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{7}, size_t{260}, whole.size()}) {
+      std::u16string prefix = u"x";
+      AppendNodeDisplayTextPrefix(prefix, node, n);
+      ASSERT_GE(prefix.size(), 1 + std::min(n, whole.size())) << i << " " << n;
+      EXPECT_EQ(prefix.substr(1), whole.substr(0, prefix.size() - 1)) << i << " " << n;
+    }
+  }
+}
+
 TEST(Writers, NumberTexts) {
   TDoc doc("[1.50, 007, -0, 1e3, -0.0, 2147483648, -9223372036854775808, 18446744073709551615, "
            "18446744073709551616, .5]");

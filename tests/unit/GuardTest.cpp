@@ -21,11 +21,14 @@ std::wstring Variable(const wchar_t* name, bool* exists = nullptr) {
   return text;
 }
 
-// Puts the process variables back, so a test here leaves nothing for another to see.
+// Puts the process variables back, so a test here leaves nothing for another
+// to see. The count variable is set, as the tests set it before they load the
+// library.
 class GuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (Saved& s : saved_) s.text = Variable(s.name, &s.exists);
+    if (!saved_[0].exists) SetEnvironmentVariableW(kGuardCountVariable, L"0");
   }
   void TearDown() override {
     for (const Saved& s : saved_) SetEnvironmentVariableW(s.name, s.exists ? s.text.c_str() : nullptr);
@@ -76,6 +79,28 @@ TEST_F(GuardTest, NestedGuardsCountAnExceptionOnce) {
   int outer = Guarded("outer", -1, [] { return Guarded("inner", 0, []() -> int { throw std::logic_error("x"); }); });
   EXPECT_EQ(outer, 0) << "the inner guard answered";
   EXPECT_EQ(BoundaryFailureCount(), start + 1);
+}
+
+TEST_F(GuardTest, TheEnvironmentIsWrittenOnlyWhereItHoldsTheCount) {
+  // A host's environment: what the library writes there, every program the
+  // host starts inherits.
+  SetEnvironmentVariableW(kGuardCountVariable, nullptr);
+  SetEnvironmentVariableW(kGuardLastVariable, nullptr);
+  int64_t start = BoundaryFailureCount();
+  EXPECT_FALSE(Guarded("host", [] { throw std::runtime_error("boom"); }));
+  bool count = true, last = true;
+  Variable(kGuardCountVariable, &count);
+  Variable(kGuardLastVariable, &last);
+  EXPECT_FALSE(count) << "the count was put into the host's environment";
+  EXPECT_FALSE(last) << "the last failure was put into the host's environment";
+  EXPECT_EQ(BoundaryFailureCount(), start + 1) << "the library still counts it";
+
+  // Where the count is held already, each failure adds to it there.
+  SetEnvironmentVariableW(kGuardCountVariable, L"41");
+  EXPECT_EQ(BoundaryFailureCount(), 41);
+  EXPECT_FALSE(Guarded("test", [] { throw std::runtime_error("bang"); }));
+  EXPECT_EQ(Variable(kGuardCountVariable), L"42");
+  EXPECT_EQ(Variable(kGuardLastVariable), L"test: bang");
 }
 
 std::vector<int*> freed;

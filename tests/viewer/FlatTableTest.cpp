@@ -119,4 +119,68 @@ TEST_F(FlatTableTest, FlatTableOfANodeBelowTheRoot) {
   EXPECT_EQ(StatusText(c.statusBar, sbRows), L" Rows: 2/2");
 }
 
+// Counts the grid's paints as its parent hears of them (the first stage of
+// its custom drawing), passing everything on.
+struct TGridPaints {
+  static inline WNDPROC next = nullptr;
+  static inline int count = 0;
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+      auto* draw = reinterpret_cast<NMCUSTOMDRAW*>(lParam);
+      if (draw->hdr.idFrom == kGridId && draw->hdr.code == static_cast<UINT>(NM_CUSTOMDRAW) &&
+          draw->dwDrawStage == CDDS_PREPAINT)
+        ++count;
+    }
+    return CallWindowProcW(next, window, message, wParam, lParam);
+  }
+  // Whether the grid paints when asked to.
+  static bool Paints(HWND grid) {
+    HWND parent = GetParent(grid);
+    next = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+    count = 0;
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Pump();
+    SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
+    return count > 0;
+  }
+};
+
+// One object of 50,000 members, then 100,000 zeros: spread over every row,
+// the first row's columns make more cells than any table can hold.
+TEST_F(FlatTableTest, ATableTooLargeForMemoryLeavesTheViewerUsable) {
+  std::string json = "[{";
+  for (int k = 0; k < 50000; ++k) json += (k ? ",\"k" : "\"k") + std::to_string(k) + "\":0";
+  json += "}";
+  for (int i = 0; i < 100000; ++i) json += ",0";
+  json += "]";
+  fs::path file = host.WriteFile("wide-first-row.json", json);
+  for (int level : {0, 1}) {
+    SCOPED_TRACE("flat level " + std::to_string(level));
+    host.WriteSettings("FlatViewLevel=" + std::to_string(level) + "\r\n");
+    HWND viewer = host.Open(file);
+    ASSERT_NE(viewer, nullptr) << "the file did not open";
+    ViewerControls c(viewer);
+    HTREEITEM first = TreeSelection(c.tree);
+    EXPECT_EQ(TreePath(c.tree, first), L"<<root>>/[0 \u2026 999]/[0]");
+    EXPECT_EQ(Join(GridHeaders(c.grid)), L"Attribute|Value");
+    EXPECT_EQ(GridRowCount(c.grid), 50000);
+
+    // The root's plain table cannot be built: an empty grid, drawn again,
+    // under a status bar that describes the root.
+    TreeSelect(c.tree, TreeRoot(c.tree));
+    EXPECT_EQ(GridHeaders(c.grid).size(), 0u);
+    EXPECT_EQ(GridRowCount(c.grid), 0);
+    EXPECT_EQ(StatusText(c.statusBar, sbType), L" ARRAY");
+    EXPECT_EQ(StatusText(c.statusBar, sbRows), L" Rows: 0/0");
+    EXPECT_TRUE(TGridPaints::Paints(c.grid)) << "the grid's drawing was left off";
+
+    // And the viewer goes on: another node shows its table.
+    TreeSelect(c.tree, first);
+    EXPECT_EQ(Join(GridHeaders(c.grid)), L"Attribute|Value");
+    EXPECT_EQ(GridRowCount(c.grid), 50000);
+    EXPECT_EQ(StatusText(c.statusBar, sbType), L" OBJECT");
+    host.Close(viewer);
+  }
+}
+
 } // namespace

@@ -162,7 +162,14 @@ std::wstring LastGuardFailure() {
   return text;
 }
 
-GuardWatch::GuardWatch() : start_(GuardFailureCount()) {}
+// The library counts in the environment only where it holds the count.
+static int64_t SharedGuardFailureCount() {
+  if (GetEnvironmentVariableW(quorvel::kGuardCountVariable, nullptr, 0) == 0)
+    SetEnvironmentVariableW(quorvel::kGuardCountVariable, L"0");
+  return GuardFailureCount();
+}
+
+GuardWatch::GuardWatch() : start_(SharedGuardFailureCount()) {}
 
 GuardWatch::~GuardWatch() {
   EXPECT_EQ(GuardFailureCount(), start_) << "the plug-in caught an exception at its boundary, the last in "
