@@ -22,6 +22,10 @@ if(QUORVEL_TESTS)
   add_executable(logic_tests ${LOGIC_TEST_SOURCES})
   target_link_libraries(logic_tests PRIVATE viewer_logic_native gtest_main)
   add_test(NAME logic_tests COMMAND logic_tests)
+  # Its own operator new counts and fails allocations: a program of its own.
+  add_executable(memory_tests ${CMAKE_SOURCE_DIR}/tests/memory/LoadMemoryTest.cpp)
+  target_link_libraries(memory_tests PRIVATE model_native gtest_main)
+  add_test(NAME memory_tests COMMAND memory_tests)
 endif()
 
 # libFuzzer targets, one per tests/fuzz/*.cpp (clang only).

@@ -68,6 +68,10 @@ if(QUORVEL_TESTS)
   add_executable(unit_tests ${UNIT_TEST_SOURCES} ${MODEL_TEST_SOURCES} ${LOGIC_TEST_SOURCES})
   target_link_libraries(unit_tests PRIVATE quorvel_core gtest_main)
   add_test(NAME unit_tests COMMAND unit_tests)
+  # Its own operator new counts and fails allocations: a program of its own.
+  add_executable(memory_tests ${CMAKE_SOURCE_DIR}/tests/memory/LoadMemoryTest.cpp)
+  target_link_libraries(memory_tests PRIVATE quorvel_core gtest_main)
+  add_test(NAME memory_tests COMMAND memory_tests)
 
   # Viewer tests play the host: they load the built DLL like a file manager.
   file(GLOB VIEWER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/viewer/*.cpp)
