@@ -26,8 +26,12 @@ if(QUORVEL_TESTS)
   add_executable(logic_tests ${LOGIC_TEST_SOURCES})
   target_link_libraries(logic_tests PRIVATE viewer_logic_native gtest_main)
   add_test(NAME logic_tests COMMAND logic_tests)
+  # Its own operator new counts and fails allocations: a program of its own.
+  add_executable(memory_tests ${CMAKE_SOURCE_DIR}/tests/memory/LoadMemoryTest.cpp)
+  target_link_libraries(memory_tests PRIVATE model_native gtest_main)
+  add_test(NAME memory_tests COMMAND memory_tests)
   # Seconds normally, even under the sanitizers: a hang fails here, not at CI's limit.
-  set_tests_properties(model_tests logic_tests PROPERTIES TIMEOUT 600)
+  set_tests_properties(model_tests logic_tests memory_tests PROPERTIES TIMEOUT 600)
 endif()
 
 # libFuzzer targets, one per tests/fuzz/*.cpp (clang only).
@@ -35,11 +39,15 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_library(model_fuzz STATIC ${MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/tests/native/PlatformNative.cpp)
   target_include_directories(model_fuzz PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(model_fuzz PUBLIC ${SAN} -fsanitize=fuzzer-no-link)
+  # The window-free viewer code and the settings values' rules, for the
+  # targets beyond the model.
+  add_library(logic_fuzz STATIC ${VIEWER_LOGIC_SOURCES} ${CMAKE_SOURCE_DIR}/host/IniSettingsLogic.cpp)
+  target_link_libraries(logic_fuzz PUBLIC model_fuzz)
   file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
   foreach(src ${FUZZ_SOURCES})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE model_fuzz)
+    target_link_libraries(${name} PRIVATE logic_fuzz)
     target_link_options(${name} PRIVATE ${SAN} -fsanitize=fuzzer)
   endforeach()
 endif()

@@ -74,6 +74,10 @@ if(QUORVEL_TESTS)
   add_executable(unit_tests ${UNIT_TEST_SOURCES} ${MODEL_TEST_SOURCES} ${LOGIC_TEST_SOURCES})
   target_link_libraries(unit_tests PRIVATE quorvel_core gtest_main)
   add_test(NAME unit_tests COMMAND unit_tests)
+  # Its own operator new counts and fails allocations: a program of its own.
+  add_executable(memory_tests ${CMAKE_SOURCE_DIR}/tests/memory/LoadMemoryTest.cpp)
+  target_link_libraries(memory_tests PRIVATE quorvel_core gtest_main)
+  add_test(NAME memory_tests COMMAND memory_tests)
 
   # A crash under the test prefix must end the program, not wait on a dialog.
   add_executable(crash_probe ${CMAKE_SOURCE_DIR}/tests/tools/CrashProbe.cpp)
@@ -85,7 +89,7 @@ if(QUORVEL_TESTS)
   add_test(NAME crash_is_reported COMMAND crash_probe)
   set_tests_properties(crash_is_reported PROPERTIES WILL_FAIL TRUE TIMEOUT 60
     FAIL_REGULAR_EXPRESSION "${WINE_CRASH_MARK}")
-  set_tests_properties(unit_tests PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "${WINE_CRASH_MARK}")
+  set_tests_properties(unit_tests memory_tests PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "${WINE_CRASH_MARK}")
   set_tests_properties(crash_ends_at_once PROPERTIES TIMEOUT 120)
 
   # Viewer tests play the host: they load the built DLL like a file manager.

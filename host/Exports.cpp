@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "host/HostParams.h"
@@ -46,9 +47,12 @@ int __stdcall ListSearchText(HWND window, const char* searchString, int searchPa
 void __stdcall ListSetDefaultParams(void* params) {
   if (!params) return;
   quorvel::Guarded("ListSetDefaultParams", [&] {
-    // Only the settings path is read: hosts differ in what follows it.
+    // Only the settings path is read, and no further than its field: hosts
+    // differ in what follows it. A field without a NUL holds no path.
     const char* path = static_cast<const char*>(params) + offsetof(quorvel::TListDefaultParams, iniName);
-    quorvel::SetHostIniPath(FromAnsi(path));
+    const size_t length = strnlen(path, quorvel::kHostIniNameSize);
+    if (length == quorvel::kHostIniNameSize) return;
+    quorvel::SetHostIniPath(quorvel::platform::AnsiToUtf16(std::string_view(path, length)));
   });
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/IniSettingsLogic.h"
+
 namespace quorvel {
 
 // The library's own path with ".ini" when that file exists or no host path
@@ -17,12 +19,6 @@ std::u16string ReadIniString(const std::u16string& key, const std::u16string& de
 char16_t ReadIniChar(const std::u16string& key, char16_t def);
 int32_t ReadIniInteger(const std::u16string& key, int32_t def);
 void WriteIniInteger(const std::u16string& key, int32_t value);
-
-// Cuts a trailing "; note" from a value, keeping quoted runs whole.
-std::u16string StripInlineComment(const std::u16string& text);
-// The settings integer syntax (decimal, or "$"/"x"/"0x"/"%"/"&" prefixed
-// forms of up to 32 bits); false when the whole text does not match.
-bool TryParseIniInteger(const std::u16string& text, int32_t& value);
 
 void IniSettingsInit();
 void IniSettingsDone();

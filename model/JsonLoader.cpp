@@ -1,5 +1,7 @@
 #include "model/JsonLoader.h"
 
+#include <new>
+
 #include "model/Platform.h"
 #include "model/TextEncoding.h"
 #include "model/uJsonModel.h"
@@ -25,13 +27,6 @@ public:
 private:
   TJsonNode* FNode;
 };
-
-// Appends a freshly parsed node; if appending fails the node is freed.
-void Append(TJsonNode* array, TJsonNode* node) {
-  TNodeHolder holder(node);
-  AddElement(array, node);
-  holder.Release();
-}
 
 // A file whose bytes could not all be read tells no encoding.
 bool Unreadable(std::u16string& encodingName) {
@@ -121,7 +116,11 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
   replaced = false;
   if (ParseJsonText(text, data, textAfterValue, replaced) || tolerant == 0) return data != nullptr;
 
-  TNodeHolder pieces(NewArray());
+  // All pieces go into one array from one parse's arena, as JSON Lines do:
+  // memory follows the text's bytes, not the number of its pieces.
+  TSourceJSONParser parser(platform::AnsiCodePage());
+  parser.BeginElements();
+  size_t pieces = 0;
   size_t p = 0;
   const size_t n = text.size();
   for (;;) {
@@ -151,14 +150,14 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
       }
     }
     if (close == std::string_view::npos) break;  // the run never closes
-    TJsonNode* piece = nullptr;
-    if (ParseJsonText(text.substr(p, close - p + 1), piece)) Append(pieces.Get(), piece);
+    if (parser.ReadPiece(text.substr(p, close - p + 1))) ++pieces;
     p = close + 1;
   }
 
-  const int32_t count = Count(pieces.Get());
-  if (count == 0) return false;
-  data = count == 1 ? ExtractElement(pieces.Get(), 0) : pieces.Release();
+  if (pieces == 0) return false;
+  TNodeHolder all(parser.EndElements());
+  if (!all.Get()) throw std::bad_alloc();  // the pieces were read; only their array failed
+  data = pieces == 1 ? ExtractElement(all.Get(), 0) : all.Release();
   malformed = true;
   return true;
 }

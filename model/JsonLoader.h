@@ -44,14 +44,14 @@ bool IsJsonLinesFileName(std::u16string_view fileName);
 
 // One value per LF-separated line, bytes up to 0x20 trimmed at both ends,
 // empty lines skipped; an array also for one line. Any bad line, or no value
-// at all, gives false and no node.
+// at all, gives false and no node. Out of memory: std::bad_alloc.
 bool ParseJsonLines(std::string_view text, TJsonNode*& data);
 bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue);  // see LoadJsonFile
 bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced);
 
 // The whole text as one value; failing that, when tolerant is not 0, the
 // bracketed pieces that parse (one piece itself, several as an array, with
-// malformed set).
+// malformed set). Out of memory: std::bad_alloc, never a piece dropped.
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed);
 // textAfterValue: see LoadJsonFile; the pieces themselves are told by malformed.
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,

@@ -55,6 +55,18 @@ bool TJsonParser::ReadElement(std::string_view text) {
   return false;
 }
 
+bool TJsonParser::ReadPiece(std::string_view text) {
+  if (FOpen.size() != 1) return false;
+  const TOpen mark{FValues.size(), FNames.size(), FNameBytes.size()};
+  if (Read(text) && FOpen.size() == 1) return true;
+  for (size_t i = mark.FirstValue; i < FValues.size(); ++i) FreeOwn(FValues[i], FArena);
+  FValues.resize(mark.FirstValue);
+  FNames.resize(mark.FirstName);
+  FNameBytes.resize(mark.FirstNameByte);
+  FOpen.resize(1);
+  return false;
+}
+
 TJsonNode* TJsonParser::EndElements() {
   TJsonNode* root = nullptr;
   if (FOpen.size() == 1) {

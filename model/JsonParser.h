@@ -27,6 +27,10 @@ public:
   void BeginElements();
   bool ReadElement(std::string_view text);
   TJsonNode* EndElements();
+  // The same for pieces of one text that may fail alone: a piece that does
+  // not read leaves the values before it as they were (its nodes' room in the
+  // arena is not reused).
+  bool ReadPiece(std::string_view text);
 
 protected:
   void OnFloat(double value) override;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "model/FloatEnvironment.h"
 
@@ -191,8 +192,10 @@ bool TJsonReader::Read(std::string_view text) {
   FEnd = FPos + text.size();
   try {
     return ReadValues();
+  } catch (const std::bad_alloc&) {
+    throw;  // not a fault of the text: what was read is lost, not shorter
   } catch (...) {
-    return false;  // a callback refused (duplicate member, out of memory)
+    return false;  // a callback refused (duplicate member)
   }
 }
 

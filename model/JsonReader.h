@@ -18,7 +18,7 @@ public:
 
   // Reads exactly one value and stops; a zero byte ends the text. False on the
   // first error (a callback's exception included); what follows the value is
-  // not read.
+  // not read. Running out of memory throws std::bad_alloc.
   bool Read(std::string_view text);
 
   // After a successful Read: whether only blanks and comments follow the

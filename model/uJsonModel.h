@@ -75,8 +75,10 @@ private:
 
 // Reads one JSON value from UTF-8 text. On success data is the root (the
 // caller owns it) and the result is true; on any failure data is none and the
-// result false. The second form takes the ANSI code page (65001 leaves string
-// values unrepaired); the first asks the system for it.
+// result false. Running out of memory throws std::bad_alloc, so that a load
+// fails instead of taking a part of the text for all. The second form takes
+// the ANSI code page (65001 leaves string values unrepaired); the first asks
+// the system for it.
 bool ParseJsonText(std::string_view text, TJsonNode*& data);
 bool ParseJsonText(std::string_view text, TJsonNode*& data, unsigned ansiCodePage);
 // The same; textAfterValue tells whether anything but blanks and comments

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs each fuzz target of the native build (build/native/Fuzz*) for a bounded
 # time, seeded from its corpus folder tests/fuzz/corpus/<name> (FuzzParseJson:
-# parse, FuzzLoadJson: load, FuzzSaveJson: save), and prints what it did.
+# parse, FuzzLoadJson: load, FuzzSaveJson: save, FuzzSettings: settings,
+# FuzzFilter: filter, FuzzCellEdit: celledit, FuzzSearch: search), and prints
+# what it did.
 #
 #   tools/fuzz.sh [--merge] [seconds per target]
 #

@@ -178,11 +178,14 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
                      static_cast<DWORD>(ChooseInt(noGridLines == 0, LVS_EX_GRIDLINES, 0));
     SendMessageW(FGrid, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(extended));
 
-    FTextView = MakeControl(L"RICHEDIT50W",
-                            WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
-                                ES_AUTOHSCROLL | ES_READONLY,
-                            FTabs, kTextViewId);
-    FOldTextProc = Subclass(FTextView, TextViewWndProc, this);
+    {
+      TTextPageLock lock;  // it is made with a font of its own
+      FTextView = MakeControl(L"RICHEDIT50W",
+                              WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
+                                  ES_AUTOHSCROLL | ES_READONLY,
+                              FTabs, kTextViewId);
+      FOldTextProc = Subclass(FTextView, TextViewWndProc, this);
+    }
 
     FStatusBar = CreateStatusWindowW(WS_CHILD | WS_VISIBLE, L"", FWindow, kStatusBarId);
 

@@ -95,6 +95,7 @@ void RenewTextView(TJsonViewer& viewer) {
   GetWindowRect(old, &place);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
   auto style = static_cast<DWORD>(GetWindowLongPtrW(old, GWL_STYLE));
+  TTextPageLock lock;  // until the new page is subclassed, which then takes it
   HWND fresh = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(old, GWL_EXSTYLE)), L"RICHEDIT50W", L"", style,
                                place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextViewId)), LibraryModule(), nullptr);

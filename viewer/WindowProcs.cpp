@@ -275,6 +275,26 @@ LRESULT CALLBACK GridWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   });
 }
 
+namespace {
+
+struct TTextPageSection {
+  CRITICAL_SECTION FSection;
+  TTextPageSection() { InitializeCriticalSection(&FSection); }
+  ~TTextPageSection() { DeleteCriticalSection(&FSection); }
+} TextPageSection;
+
+// Messages that may open a menu or a modal loop: another thread's text page
+// must not wait for it to end.
+bool MayRunModalLoop(UINT message) {
+  return message == WM_CONTEXTMENU || message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ||
+         message == WM_NCRBUTTONDOWN || message == WM_NCRBUTTONUP;
+}
+
+} // namespace
+
+TTextPageLock::TTextPageLock() { EnterCriticalSection(&TextPageSection.FSection); }
+TTextPageLock::~TTextPageLock() { LeaveCriticalSection(&TextPageSection.FSection); }
+
 LRESULT CALLBACK TextViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return Guarded("TextViewWndProc", LRESULT{0}, [&]() -> LRESULT {
     TJsonViewer* viewer = ControlViewer(window);
@@ -282,7 +302,13 @@ LRESULT CALLBACK TextViewWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     if (message == WM_KEYDOWN && viewer->HandleKeyDown(static_cast<int32_t>(wParam))) return 0;
     bool movingKey = message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR ||
                                                wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END);
-    LRESULT result = CallPrevious(viewer->FOldTextProc, window, message, wParam, lParam);
+    LRESULT result = 0;
+    if (MayRunModalLoop(message)) {
+      result = CallPrevious(viewer->FOldTextProc, window, message, wParam, lParam);
+    } else {
+      TTextPageLock lock;
+      result = CallPrevious(viewer->FOldTextProc, window, message, wParam, lParam);
+    }
     if (message == WM_VSCROLL || message == WM_MOUSEWHEEL || movingKey || message == kRichEditScrollCaret ||
         message == WM_SIZE) {
       viewer = ControlViewer(window);

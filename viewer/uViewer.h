@@ -325,6 +325,17 @@ LRESULT CALLBACK TreeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK TabsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK GridWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK TextViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Held while a text page is made and while it handles a message: Wine's text
+// shaping corrupts its font caches when two threads shape with one font at
+// once (viewers of a host that opens them on two threads). Held again by the
+// same thread, it does not wait.
+class TTextPageLock {
+public:
+  TTextPageLock();
+  ~TTextPageLock();
+  TTextPageLock(const TTextPageLock&) = delete;
+  TTextPageLock& operator=(const TTextPageLock&) = delete;
+};
 LRESULT CALLBACK FilterEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK CellEditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -7,11 +7,15 @@
 //   tools/bench.sh [--large] 'LargeFile*'
 // tools/bench.sh runs each in a process of its own.
 // LargeFile.OpenBreakdown* break one open into its parts.
+// LargeFile.Pieces300000 opens a malformed file's 300,000 pieces beside the
+// same values as one array.
 // LargeFile.TreeControlDestruction times a bare tree control's destruction,
 // the figure behind the tree's range groups.
 #include "tests/bench/BenchCommon.h"
 
 #include <commctrl.h>
+
+#include <atomic>
 
 #include "host/IniSettings.h"
 #include "model/JsonLoader.h"
@@ -34,7 +38,9 @@ bench::fs::path PluginDir() {
 
 // Also after a viewer closed on the Text tab, which it remembers.
 void WritePluginSettings() {
-  std::ofstream(PluginDir() / "quorvel.ini", std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\ntab-no=0\r\n";
+  // Pieces are read where a whole file does not parse; the other files parse whole.
+  std::ofstream(PluginDir() / "quorvel.ini", std::ios::binary)
+      << "[quorvel]\r\nmax-file-size=0\r\ntab-no=0\r\nparse-mode=1\r\n";
 }
 
 HMODULE Plugin() {
@@ -211,6 +217,59 @@ void OpenAndClose(const std::string& name) {
   bench::Report("session: Text tab shown", session.text, parse);
   bench::ReportMemory("sampled peak of the first open", openPeak - before, size);
   bench::ReportMemory("sampled peak of open and session", sessionPeak - before, size);
+}
+
+// The sampled peak of the process's memory while body runs, above the use before it.
+template <typename Body>
+uint64_t SampledPeak(Body&& body) {
+  bench::PeakSampler& sampler = bench::Sampler();
+  const uint64_t before = sampler.Start();
+  body();
+  return sampler.Peak() - before;
+}
+
+// A malformed file of 300,000 pieces x[1] (parse-mode 1) and the same values
+// as one array: open time and sampled peak of each, and their ratio.
+TEST(LargeFile, Pieces300000) {
+  HMODULE plugin = Plugin();
+  ASSERT_NE(plugin, nullptr);
+  auto load = reinterpret_cast<LoadW>(GetProcAddress(plugin, "ListLoadW"));
+  auto close = reinterpret_cast<CloseFn>(GetProcAddress(plugin, "ListCloseWindow"));
+  const bench::fs::path dir = bench::fs::temp_directory_path() / ("quorvel-pieces-" + std::to_string(GetCurrentProcessId()));
+  bench::fs::create_directories(dir);
+  constexpr int kPieces = 300000;
+  std::string pieces, array = "[";
+  for (int i = 0; i < kPieces; ++i) {
+    pieces += "x[1]";
+    array += i + 1 < kPieces ? "[1]," : "[1]]";
+  }
+  const bench::fs::path piecesFile = dir / "pieces.json", arrayFile = dir / "array.json";
+  std::ofstream(piecesFile, std::ios::binary) << pieces;
+  std::ofstream(arrayFile, std::ios::binary) << array;
+  double seconds[2] = {1e300, 1e300};
+  uint64_t peak[2] = {0, 0};
+  const bench::fs::path* files[2] = {&piecesFile, &arrayFile};
+  for (int turn = 0; turn < 3; ++turn) {
+    for (int f = 0; f < 2; ++f) {
+      HWND viewer = nullptr;
+      double open = 0;
+      uint64_t p = SampledPeak([&] { open = bench::Seconds([&] { viewer = load(bench::HostWindow(), files[f]->c_str(), 0); }); });
+      ASSERT_NE(viewer, nullptr);
+      close(viewer);
+      bench::Pump();
+      seconds[f] = std::min(seconds[f], open);
+      peak[f] = std::max(peak[f], p);
+    }
+  }
+  std::printf("300,000 pieces x[1] (%.1f MB) beside the same values as one array (%.1f MB)\n",
+              bench::MB(pieces.size()), bench::MB(array.size()));
+  bench::Report("open of the pieces (ListLoadW)", seconds[0], seconds[1]);
+  std::printf("  ratio above: to the array's open, %.3f s\n", seconds[1]);
+  bench::ReportMemory("sampled peak of the pieces' open", peak[0], pieces.size());
+  bench::ReportMemory("sampled peak of the array's open", peak[1], array.size());
+  std::printf("  pieces' peak / array's peak: %.2f\n", peak[1] ? static_cast<double>(peak[0]) / static_cast<double>(peak[1]) : 0.0);
+  std::error_code ec;
+  bench::fs::remove_all(dir, ec);
 }
 
 TEST(LargeFile, Wide200000) { OpenAndClose("wide-200000.json"); }

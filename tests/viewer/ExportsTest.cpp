@@ -123,6 +123,29 @@ TEST_F(PluginCopy, SettingsPathRule) {
   EXPECT_EQ(DetectText(), "host");
 }
 
+// The path field has a fixed size: a field without a NUL, right before a page
+// that cannot be read, is read no further than its end. It holds no path
+// then, so a later call may still bring one.
+TEST_F(PluginCopy, SettingsPathIsReadWithinItsField) {
+  SYSTEM_INFO system = {};
+  GetSystemInfo(&system);
+  const size_t page = system.dwPageSize;
+  char* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(pages, nullptr);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+  auto* params = reinterpret_cast<quorvel::TListDefaultParams*>(pages + page - sizeof(quorvel::TListDefaultParams));
+  *params = quorvel::MakeListDefaultParams("");
+  std::memset(params->iniName, 'a', sizeof(params->iniName));
+  setParams_(params);
+  VirtualFree(pages, 0, MEM_RELEASE);
+
+  fs::path host = dir_ / "host.ini";
+  WriteIni(host, "host");
+  SetHostPath(host.string());
+  EXPECT_EQ(DetectText(), "host");
+}
+
 TEST_F(PluginCopy, OpeningWithoutAFileGivesNoWindow) {
   auto loadW = reinterpret_cast<LoadW>(GetProcAddress(module_, "ListLoadW"));
   auto loadA = reinterpret_cast<LoadA>(GetProcAddress(module_, "ListLoad"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 using namespace viewer_test;
@@ -416,3 +417,54 @@ TEST_F(LifecycleTest, TwoViewersEachWriteBackTheirOwnChanges) {
 }
 
 } // namespace
+
+// A host may open viewers on two threads at once, each with windows of its
+// own. Under Wine the text page's first use of a font on one thread must not
+// meet another thread's: both make the same font cache then.
+TEST_F(LifecycleTest, ViewersOpenedOnTwoThreadsAtOnce) {
+  fs::path file = host.WriteFile("two.json", "{\"a\": [1, 2, {\"b\": \"text\"}], \"c\": \"d\"}");
+  host.WriteSettings("tab-no=1");  // the text page shown and filled as it opens
+  using CloseFn = void(__stdcall*)(HWND);
+  auto close = reinterpret_cast<CloseFn>(GetProcAddress(host.Module(), "ListCloseWindow"));
+  constexpr int kRounds = 50;
+  HANDLE ready[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  struct TThread {
+    const PluginHost* host;
+    const fs::path* file;
+    CloseFn close;
+    HANDLE ready, go;
+    int opened = 0;
+  } work[2] = {{&host, &file, close, ready[0], go}, {&host, &file, close, ready[1], go}};
+  auto run = [](void* arg) -> DWORD {
+    auto* w = static_cast<TThread*>(arg);
+    HWND parent = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetEvent(w->ready);
+    WaitForSingleObject(w->go, INFINITE);
+    for (int round = 0; round < kRounds; ++round) {
+      HWND viewer = w->host->Load(parent, *w->file);
+      if (!viewer) continue;
+      ++w->opened;
+      Pump();
+      w->close(viewer);
+      Pump();
+    }
+    DestroyWindow(parent);
+    return 0;
+  };
+  HANDLE threads[2];
+  for (int i = 0; i < 2; ++i) threads[i] = CreateThread(nullptr, 0, run, &work[i], 0, nullptr);
+  WaitForMultipleObjects(2, ready, TRUE, 10000);
+  SetEvent(go);
+  const DWORD waited = WaitForMultipleObjects(2, threads, TRUE, 120000);
+  if (waited == WAIT_TIMEOUT) {
+    // A thread spins inside the system: nothing after this can end it.
+    std::fprintf(stderr, "viewers on two threads did not finish within 120 s\n");
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+  }
+  for (HANDLE h : {threads[0], threads[1], ready[0], ready[1], go}) CloseHandle(h);
+  EXPECT_EQ(work[0].opened, kRounds);
+  EXPECT_EQ(work[1].opened, kRounds);
+}
