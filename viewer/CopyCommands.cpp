@@ -40,7 +40,7 @@ std::u16string HeaderText(HWND grid, int32_t col) {
 }
 
 std::u16string CellText(const TJsonViewer& viewer, int32_t row, int32_t col) {
-  return std::u16string(ViewCellText(viewer.FCells, viewer.FViewRows, row, col));
+  return std::u16string(ViewCellCopyText(viewer.FCells, viewer.FViewRows, row, col));
 }
 
 std::vector<std::u16string> RowTexts(const TJsonViewer& viewer, int32_t row, int32_t columns) {
@@ -151,7 +151,7 @@ void TJsonViewer::CopyAsJson() {
                     reinterpret_cast<LPARAM>(source.order.data())))
     for (int32_t col = 0; col < columns; ++col) source.order[static_cast<size_t>(col)] = col;
   for (int32_t row : rows) source.rows.push_back(RowTexts(*this, row, columns));
-  source.missing = std::u16string(GridShownText(GetMissingValueText()));
+  source.missing = std::u16string(CopiedCellText(GetMissingValueText()));
   bool compact = GetKeyState(VK_CONTROL) < 0;
   CopyTextToClipboard(JsonCopyText(source, compact));
 }
