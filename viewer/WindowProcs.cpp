@@ -204,6 +204,8 @@ LRESULT ViewerMessage(TJsonViewer& viewer, HWND window, UINT message, WPARAM wPa
       viewer.RefreshTextTab();
       return 0;
     case WM_POSITION_FILTER_EDITS:
+      // A header may place its items anew only when it paints: let it paint first.
+      if (viewer.FGrid) UpdateWindow(reinterpret_cast<HWND>(SendMessageW(viewer.FGrid, LVM_GETHEADER, 0, 0)));
       viewer.PositionFilterEdits();
       return 0;
   }
