@@ -41,7 +41,7 @@ std::u16string HeaderText(HWND grid, int32_t col) {
 }
 
 std::u16string CellText(const TJsonViewer& viewer, int32_t row, int32_t col) {
-  return std::u16string(ViewCellText(viewer.FCells, viewer.FViewRows, row, col));
+  return std::u16string(ViewCellCopyText(viewer.FCells, viewer.FViewRows, row, col));
 }
 
 std::vector<std::u16string> RowTexts(const TJsonViewer& viewer, int32_t row, int32_t columns) {
@@ -155,7 +155,7 @@ void TJsonViewer::CopyAsJson() {
   source.names.assign(FColumnNames.begin(),
                       FColumnNames.begin() + std::min<size_t>(FColumnNames.size(), static_cast<size_t>(columns)));
   for (int32_t row : rows) source.rows.push_back(RowTexts(*this, row, columns));
-  source.missing = std::u16string(GridShownText(GetMissingValueText()));
+  source.missing = std::u16string(CopiedCellText(GetMissingValueText()));
   bool compact = GetKeyState(VK_CONTROL) < 0;
   CopyTextToClipboard(JsonCopyText(source, compact));
 }

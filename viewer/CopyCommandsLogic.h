@@ -30,12 +30,28 @@ inline std::u16string_view ViewCellText(const TUnicodeRows& cells, const std::ve
   return GridShownText(cells.Prefix(static_cast<size_t>(dataRow), static_cast<size_t>(col), 4095));
 }
 
+// A cell's text as the copy commands put it on the clipboard: whole, up to
+// its first U+0000 (the clipboard text ends there anyway).
+std::u16string_view CopiedCellText(std::u16string_view cell);
+
+// A view row's whole cell for a copy; empty outside the table.
+inline std::u16string_view ViewCellCopyText(const TUnicodeRows& cells, const std::vector<int32_t>& viewRows,
+                                            int32_t row, int32_t col) {
+  if (row < 0 || col < 0 || static_cast<size_t>(row) >= viewRows.size()) return {};
+  int32_t dataRow = viewRows[static_cast<size_t>(row)];
+  if (dataRow < 0 || static_cast<size_t>(dataRow) >= cells.size()) return {};
+  TUnicodeRow texts = cells[static_cast<size_t>(dataRow)];
+  if (static_cast<size_t>(col) >= texts.size()) return {};
+  return CopiedCellText(texts[static_cast<size_t>(col)]);
+}
+
 // Digits 0 to 9 and at most one dot; the empty text passes. (No character
 // outside ASCII becomes a digit or a dot in an ANSI code page.)
 bool IsPlainDecimal(std::u16string_view s);
 
 // The cell text as a typed value: "true"/"false" a Boolean, a plain decimal
-// that reads as a number a float (written in the layer's float form), anything
+// that reads as a number a float (written in the layer's float form, or with
+// the cell's own digits where that form would give another value), anything
 // else a string. A name the object already holds is left alone.
 void AddTypedElement(TJsonNode* array, std::u16string_view text);
 void AddTypedMember(TJsonNode* object, std::u16string_view name, std::u16string_view text);
@@ -70,7 +86,8 @@ struct TJsonCopySource {
 std::u16string JsonCopyText(const TJsonCopySource& source, bool compact);
 
 // One JSONPath step for the child node below its parent node: "[i]" in an
-// array, "." and the member name in an object. False (the climb ends) when the
+// array, "." and the member name in an object, or "['name']" (quote and
+// backslash escaped) for a name that is no identifier. False (the climb ends) when the
 // parent is no container or does not hold the child.
 bool JsonPathStep(const TJsonNode* parent, const TJsonNode* child, std::u16string& step);
 

@@ -184,7 +184,10 @@ LRESULT TJsonViewer::DrawGridCell(NMLVCUSTOMDRAW* draw) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, chosen.text);
   const int32_t left = rect.left + Scale(6), split = left + offset, right = rect.right - Scale(6);
-  TAlignedCell cell = SplitAlignedCell(text);
+  TAlignedCell cell = FitAlignedCell(text, split - left, right - split, [dc](std::u16string_view part) {
+    SIZE size = {};
+    return GetTextExtentPoint32W(dc, Wide(part), static_cast<int>(part.size()), &size) ? size.cx : 0;
+  });
   if (cell.split) {
     DrawPart(dc, cell.intPart, left, rect.top, split, rect.bottom, DT_RIGHT);
     if (!cell.rest.empty()) DrawPart(dc, cell.rest, split, rect.top, right, rect.bottom, DT_LEFT);
@@ -194,10 +197,51 @@ LRESULT TJsonViewer::DrawGridCell(NMLVCUSTOMDRAW* draw) {
   return CDRF_SKIPDEFAULT;
 }
 
+LRESULT TJsonViewer::DrawTreeItem(NMTVCUSTOMDRAW* draw) {
+  if (!draw) return CDRF_DODEFAULT;
+  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  TGridColors colors;
+  colors.selectionText = FSelectionTextColor;
+  colors.selectionBack = FSelectionBackColor;
+  auto item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
+  bool selected = item && SendMessageW(FTree, TVM_GETNEXTITEM, TVGN_CARET, 0) == reinterpret_cast<LRESULT>(item);
+  TCellColors chosen;
+  if (ChooseTreeItemColors(colors, selected, GetFocus() == FTree, chosen)) {
+    draw->clrText = chosen.text;
+    draw->clrTextBk = chosen.back;
+  }
+  return CDRF_DODEFAULT;
+}
+
 bool TJsonViewer::DrawHeaderItem(NMCUSTOMDRAW* draw, LRESULT& result) {
   if (!draw) return false;
   if (draw->dwDrawStage == CDDS_PREPAINT) {
-    result = CDRF_NOTIFYITEMDRAW;
+    result = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+    return true;
+  }
+  if (draw->dwDrawStage == CDDS_POSTPAINT) {
+    // The band right of the last item takes the items' background, not the system's.
+    HWND header = draw->hdr.hwndFrom;
+    RECT client = {};
+    GetClientRect(header, &client);
+    int32_t right = client.left;
+    auto items = static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int32_t i = 0; i < items; ++i) {
+      RECT item = {};
+      if (SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
+        right = std::max<int32_t>(right, item.right);
+    }
+    if (right < client.right) {
+      RECT rest = {right, client.top, client.right, client.bottom};
+      TUniqueBrush back(CreateSolidBrush(DarkenColor(FFilterBackColor)));
+      FillRect(draw->hdc, &rest, back.get());
+      TUniqueHandle<HPEN, &handles::FreeGdiObject> pen(CreatePen(PS_SOLID, Scale(1), FSplitterColor));
+      TSelect usePen(draw->hdc, pen.get());
+      MoveToEx(draw->hdc, rest.left, rest.bottom - 1, nullptr);
+      LineTo(draw->hdc, rest.right, rest.bottom - 1);
+    }
+    result = CDRF_DODEFAULT;
     return true;
   }
   if (draw->dwDrawStage != CDDS_ITEMPREPAINT) return false;

@@ -89,7 +89,6 @@ std::vector<TColumnWidth> ComputeColumnWidths(const std::vector<int32_t>& curren
   const int32_t rows = sample.RowCount();
   const int32_t l = params.maxWidth;
   std::vector<TColumnWidth> result(static_cast<size_t>(n));
-  std::u16string intPart;
   for (int32_t c = 0; c < n; ++c) {
     TColumnWidth& out = result[static_cast<size_t>(c)];
     if (currentWidths[static_cast<size_t>(c)] == 0) {
@@ -116,20 +115,30 @@ std::vector<TColumnWidth> ComputeColumnWidths(const std::vector<int32_t>& curren
     out.width = w;
 
     if (!params.decimalAlign) continue;
-    int32_t widest = 0;
+    // The widest integer part places the split; the widest separator and
+    // fraction after it must fit as well, or their last digits are cut.
+    int32_t widest = 0, widestRest = 0;
     bool splittable = true;
     for (int32_t r = 0; r < rows && splittable; ++r) {
       std::u16string_view text = sample.CellText(r, c);
       if (text.empty()) continue;
       // A text longer than a cell reads back as is drawn by the list view,
       // cut: it is no number to align.
-      if (text.size() > kMeasuredCellChars) splittable = false;
-      else if (GetNumberIntegerPart(text, intPart)) widest = std::max(widest, ShownTextWidth(sample, intPart, 0));
-      else splittable = false;
+      if (text.size() > kMeasuredCellChars) {
+        splittable = false;
+        continue;
+      }
+      TAlignedCell cell = SplitAlignedCell(text);
+      if (!cell.split) {
+        splittable = false;
+        continue;
+      }
+      widest = std::max(widest, sample.CellWidth(cell.intPart));
+      if (!cell.rest.empty()) widestRest = std::max(widestRest, sample.CellWidth(cell.rest));
     }
     if (splittable && widest > 0) {
       out.offset = widest + params.scale16 / 2;
-      out.width = std::max(out.width, params.scale6 + out.offset + params.scale6);
+      out.width = std::max(out.width, params.scale6 + out.offset + widestRest + params.scale6);
     }
   }
   return result;
@@ -138,6 +147,12 @@ std::vector<TColumnWidth> ComputeColumnWidths(const std::vector<int32_t>& curren
 TCellColors ChooseCellColors(const TGridColors& colors, bool selected, bool currentCell, int32_t viewRow) {
   if (selected) return {colors.selectionText, currentCell ? colors.currentCellBack : colors.selectionBack};
   return {colors.text, viewRow % 2 == 0 ? colors.back : colors.back2};
+}
+
+bool ChooseTreeItemColors(const TGridColors& colors, bool selected, bool treeFocused, TCellColors& out) {
+  if (!selected || treeFocused) return false;
+  out = {colors.selectionText, colors.selectionBack};
+  return true;
 }
 
 } // namespace quorvel

@@ -31,6 +31,15 @@ struct TAlignedCell {
   std::u16string_view rest;  // into the text given
 };
 TAlignedCell SplitAlignedCell(std::u16string_view text);
+// As SplitAlignedCell, but a number whose integer part is wider than intRoom
+// or whose rest is wider than restRoom is drawn whole: no digit is clipped.
+template <typename MeasureFn>
+TAlignedCell FitAlignedCell(std::u16string_view text, int32_t intRoom, int32_t restRoom, MeasureFn measure) {
+  TAlignedCell cell = SplitAlignedCell(text);
+  if (cell.split && (measure(std::u16string_view(cell.intPart)) > intRoom || measure(cell.rest) > restRoom))
+    cell.split = false;
+  return cell;
+}
 
 // The sampled rows and the measuring of one AutoSizeColumns run.
 class TColumnSample {
@@ -75,6 +84,10 @@ struct TCellColors {
 // A selected row in the selection colours (the current cell in its own
 // background); other rows alternate by view row.
 TCellColors ChooseCellColors(const TGridColors& colors, bool selected, bool currentCell, int32_t viewRow);
+
+// The tree's selected item while the tree lacks the focus: the selection
+// colours of the theme instead of the system's pale box. False: the tree's own.
+bool ChooseTreeItemColors(const TGridColors& colors, bool selected, bool treeFocused, TCellColors& out);
 
 struct TPoint {
   int32_t x = 0, y = 0;

@@ -66,6 +66,9 @@ const StatusSample kStatusSamples[sbMode] = {{u" UTF-16LE", 70},  {u" 999", 45},
                                         {u" Object", 60},    {u" Flat: 99*", 75},
                                         {u" Rows: 99999/99999", 200}, {u" 99999:999", 65}};
 
+// Every name that the type part shows, each with its blank.
+const char16_t* const kTypeNames[] = {u" NUMBER", u" STRING", u" BOOLEAN", u" NULL", u" ARRAY", u" OBJECT"};
+
 constexpr COLORREF kButtonFace = 0xFFFFFFFF;  // stands for the system colour at the moment of reading
 
 struct ColorKey {
@@ -190,7 +193,11 @@ void TJsonViewer::SetupStatusParts() {
   int edges[sbPartCount];
   int32_t right = 0;
   for (int i = 0; i < sbMode; ++i) {
-    right += StatusPartWidth(kStatusSamples[i].text, kStatusSamples[i].minimum);
+    int32_t width = StatusPartWidth(kStatusSamples[i].text, kStatusSamples[i].minimum);
+    // The type part shows upper-case names: the widest of them is its sample.
+    if (i == sbType)
+      for (const char16_t* name : kTypeNames) width = std::max(width, StatusPartWidth(name, kStatusSamples[i].minimum));
+    right += width;
     edges[i] = right;
   }
   edges[sbMode] = -1;

@@ -68,6 +68,8 @@ void SearchGrid(TJsonViewer& viewer, const TSearchRequest& request, const TSearc
 
 int32_t TJsonViewer::SearchText(const std::u16string& text, int32_t flags) {
   if (text.empty()) return 0;
+  // A pending edit lands (and re-sorts) first: the match is then placed on the rows it finds.
+  EndCellEdit(true);
   int32_t tab = CurrentTab(FTabs);
   TSearchRequest request = ClassifySearchRequest(FSearchText, FSearchFlags, FSearchTab, text, flags, tab);
   TSearchPattern pattern = MakeSearchPattern(text, flags);

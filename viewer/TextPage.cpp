@@ -57,27 +57,42 @@ int32_t ColumnCount(HWND grid) {
 
 // Holds a colouring pass's effects on the control together: the user's
 // selection and scroll position come back and the control repaints once,
-// however the pass ends.
+// however the pass ends. The position is kept as the first visible line: the
+// rich edit's pixel scroll position has 16 bits and wraps in a long text.
 class TColoringPass {
  public:
   TColoringPass(HWND textView, bool& running) : view_(textView), running_(running) {
     running_ = true;
     SendMessageW(view_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection_));
-    SendMessageW(view_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll_));
+    firstLine_ = FirstVisibleLine();
+    SCROLLINFO horizontal = HorizontalPosition();
+    if (GetScrollInfo(view_, SB_HORZ, &horizontal)) left_ = horizontal.nPos;
   }
   ~TColoringPass() {
     SendMessageW(view_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection_));
-    SendMessageW(view_, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll_));
+    LRESULT lines = firstLine_ - FirstVisibleLine();
+    if (lines != 0) SendMessageW(view_, EM_LINESCROLL, 0, lines);
+    SCROLLINFO horizontal = HorizontalPosition();
+    if (GetScrollInfo(view_, SB_HORZ, &horizontal) && horizontal.nPos != left_ && left_ >= 0 && left_ <= 0xFFFF)
+      SendMessageW(view_, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, left_), 0);
     running_ = false;
   }
   TColoringPass(const TColoringPass&) = delete;
   TColoringPass& operator=(const TColoringPass&) = delete;
 
  private:
+  LRESULT FirstVisibleLine() const { return SendMessageW(view_, EM_GETFIRSTVISIBLELINE, 0, 0); }
+  static SCROLLINFO HorizontalPosition() {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    return info;
+  }
   HWND view_;
   bool& running_;
   CHARRANGE selection_ = {};
-  POINT scroll_ = {};
+  LRESULT firstLine_ = 0;
+  int left_ = -1;
   TRedrawScope redraw_{view_, RDW_INVALIDATE};  // last: drawing resumes after the rest is back
 };
 

@@ -21,6 +21,8 @@ constexpr int kFirstFilterId = 1000;
 constexpr std::uintptr_t kFilterTimerId = 1;
 // Posted to the viewer window to refresh the text page; WM_USER + 2.
 constexpr unsigned WM_REFRESH_TEXT_TAB = 0x0400 + 2;
+// Posted to the viewer window to place the filter boxes after a header drag; WM_USER + 3.
+constexpr unsigned WM_POSITION_FILTER_EDITS = 0x0400 + 3;
 
 // Command ids: the entries of the grid's context menu and, cmdFlatLevel0 to
 // cmdFlatLevel2, the items "0", "1" and "2" of the flat-level menu.

@@ -37,6 +37,8 @@ bool IsFilterChange(const TJsonViewer& viewer, WPARAM wParam) {
 int32_t CurrentTab(HWND tabs) { return static_cast<int32_t>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)); }
 
 void SwitchTab(TJsonViewer& viewer) {
+  // The next search starts over on the page now showing, also after a switch back.
+  viewer.FSearchText.clear();
   if (CurrentTab(viewer.FTabs) == 1) {
     if (viewer.FTextDirty) viewer.ShowNodeText(viewer.FCurrentNode);
     viewer.SelectCellTextInTextView();
@@ -74,9 +76,17 @@ LRESULT RouteNotify(TJsonViewer& viewer, NMHDR* header) {
   UINT_PTR id = header->idFrom;
   if (gridHeader && header->hwndFrom == gridHeader && (code == HDN_ITEMCHANGEDW || code == HDN_ENDTRACKW)) {
     viewer.PositionFilterEdits();
+  } else if (gridHeader && header->hwndFrom == gridHeader && code == static_cast<UINT>(HDN_ENDDRAG)) {
+    // The header takes the new order only after this notification returns.
+    PostMessageW(viewer.FWindow, WM_POSITION_FILTER_EDITS, 0, 0);
+  } else if (id == kGridId && (code == static_cast<UINT>(LVN_ODFINDITEMW) || code == static_cast<UINT>(LVN_ODFINDITEMA))) {
+    // Typing in the grid finds no row: an answer of 0 would select row 0.
+    return -1;
   } else if (id == kTreeId && code == TVN_ITEMEXPANDINGW) {
     auto* tree = reinterpret_cast<NMTREEVIEWW*>(header);
     if (tree->action == TVE_EXPAND) viewer.ExpandTreeNode(tree->itemNew.hItem);
+  } else if (id == kTreeId && code == static_cast<UINT>(NM_CUSTOMDRAW)) {
+    return viewer.DrawTreeItem(reinterpret_cast<NMTVCUSTOMDRAW*>(header));
   } else if (id == kTreeId && code == TVN_SELCHANGEDW) {
     viewer.ShowSelectedNode();
   } else if (id == kTabsId && code == static_cast<UINT>(TCN_SELCHANGE)) {
@@ -195,6 +205,11 @@ LRESULT ViewerMessage(TJsonViewer& viewer, HWND window, UINT message, WPARAM wPa
       return 0;
     case WM_REFRESH_TEXT_TAB:
       viewer.RefreshTextTab();
+      return 0;
+    case WM_POSITION_FILTER_EDITS:
+      // A header may place its items anew only when it paints: let it paint first.
+      if (viewer.FGrid) UpdateWindow(reinterpret_cast<HWND>(SendMessageW(viewer.FGrid, LVM_GETHEADER, 0, 0)));
+      viewer.PositionFilterEdits();
       return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

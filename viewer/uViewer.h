@@ -213,6 +213,7 @@ class TJsonViewer {
   LRESULT DrawGridCell(NMLVCUSTOMDRAW* draw);
   // True when the stage was answered (result set); false lets it go on.
   bool DrawHeaderItem(NMCUSTOMDRAW* draw, LRESULT& result);
+  LRESULT DrawTreeItem(NMTVCUSTOMDRAW* draw);
 
   // --- Filter row (FilterRow.cpp) ---
   void CreateFilterEdits();

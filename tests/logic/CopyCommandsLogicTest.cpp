@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/JsonNode.h"
+#include "model/uJsonModel.h"
 #include "tests/logic/TestDocument.h"
 #include "viewer/CopyCommandsLogic.h"
 
@@ -14,6 +15,9 @@ using namespace quorvel;
 namespace {
 
 using Doc = testing_support::TTestDocument;
+
+// Numbers copied with their own digits are the model's float nodes.
+[[maybe_unused]] const bool kModelReady = (JsonModelInit(), true);
 
 std::string Narrow(const std::u16string& text) {
   std::string out;
@@ -39,6 +43,17 @@ TEST(CopyCommandsLogicTest, ShownTextEndsAtNulAndAfter4095Characters) {
   EXPECT_EQ(GridShownText(u""), u"");
 }
 
+TEST(CopyCommandsLogicTest, CopiedTextIsTheWholeCellUpToNul) {
+  std::u16string longText(5000, u'x');
+  EXPECT_EQ(CopiedCellText(longText).size(), 5000u);
+  EXPECT_EQ(CopiedCellText(std::u16string_view(u"ab\0cd", 5)), u"ab");
+  TUnicodeRows cells{{longText, u"b"}};
+  EXPECT_EQ(ViewCellCopyText(cells, {0}, 0, 0).size(), 5000u);
+  EXPECT_EQ(ViewCellCopyText(cells, {0}, 0, 1), u"b");
+  EXPECT_EQ(ViewCellCopyText(cells, {0}, 1, 0), u"") << "outside the view rows";
+  EXPECT_EQ(ViewCellCopyText(cells, {0}, 0, 2), u"") << "outside the columns";
+}
+
 TEST(CopyCommandsLogicTest, PlainDecimalAllowsDigitsAndOneDot) {
   struct Case {
     const char16_t* text;
@@ -50,6 +65,8 @@ TEST(CopyCommandsLogicTest, PlainDecimalAllowsDigitsAndOneDot) {
                         {u"\u0661", false}, {u"1,5", false}};
   for (const Case& c : cases) EXPECT_EQ(IsPlainDecimal(c.text), c.plain) << Narrow(c.text);
 }
+
+const std::u16string kManyNines(400, u'9');
 
 // Each cell text as the one element of an "Element" copy, compact.
 TEST(CopyCommandsLogicTest, TypedValuesOfCellTexts) {
@@ -65,10 +82,21 @@ TEST(CopyCommandsLogicTest, TypedValuesOfCellTexts) {
       {u"null", "[\"null\"]"},                {u"-3", "[\"-3\"]"},
       {u"1e5", "[\"1e5\"]"},                  {u"[Object]", "[\"[Object]\"]"},
       {u"", "[\"\"]"},                        {u"a\"b\\", "[\"a\\\"b\\\\\"]"},
+      // A value the float form would change keeps its own digits.
+      {u"505874924095815681", "[505874924095815681]"},
+      {u"123456789012345678901234567890", "[123456789012345678901234567890]"},
+      {u"0.1", "[0.1]"},                      {u"007.10", "[7.10]"},
+      {u".1", "[0.1]"},                       {u"19.", "[1.9000000000000000E+001]"},
+      {u"1152921504606846976", "[1152921504606846976]"},  // 2^60: a double holds it, the float form does not
+      {u"9007199254740992", "[9.0071992547409920E+015]"},  // 2^53: the float form holds it
+      {u"1.25", "[1.2500000000000000E+000]"},
+      {u"0000", "[0.0000000000000000E+000]"},
+      {kManyNines.c_str(), nullptr},  // beyond a double's range: no number, a string
   };
   for (const Case& c : cases) {
     std::u16string text = JsonCopyText(Source({u"Element"}, {{c.cell}}), true);
-    EXPECT_EQ(Narrow(text), c.json) << Narrow(c.cell);
+    std::string expected = c.json ? c.json : "[\"" + Narrow(c.cell) + "\"]";
+    EXPECT_EQ(Narrow(text), expected) << Narrow(c.cell);
   }
 }
 
@@ -122,12 +150,48 @@ TEST(CopyCommandsLogicTest, PathStepsFromParentNodes) {
   ASSERT_TRUE(JsonPathStep(items, object, step));
   EXPECT_EQ(step, u"[2]");
   ASSERT_TRUE(JsonPathStep(object, Item(object, 0), step));
-  EXPECT_EQ(step, u".a.b[0]") << "names go in unquoted";
+  EXPECT_EQ(step, u"['a.b[0]']") << "a name that is no identifier goes in brackets";
   ASSERT_TRUE(JsonPathStep(object, Item(object, 1), step));
   EXPECT_EQ(step, u".\u00e9t\u00e9");
   EXPECT_FALSE(JsonPathStep(Item(items, 0), object, step)) << "a scalar parent ends the climb";
   EXPECT_FALSE(JsonPathStep(items, Item(doc.root(), 1), step)) << "not a child";
   EXPECT_FALSE(JsonPathStep(nullptr, items, step));
+}
+
+TEST(CopyCommandsLogicTest, PathStepsQuoteNamesThatAreNoIdentifiers) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* step;
+  };
+  const Case cases[] = {
+      {u"items", u".items"},        {u"_a$1", u"._a$1"},           {u"$", u".$"},
+      {u"\u00e9t\u00e9", u".\u00e9t\u00e9"},                       {u"a.b", u"['a.b']"},
+      {u"c[0]", u"['c[0]']"},       {u"x y", u"['x y']"},          {u"", u"['']"},
+      {u"1a", u"['1a']"},           {u"q'\"", u"['q\\'\"']"},    {u"a\\b", u"['a\\\\b']"},
+      {u"*", u"['*']"},             {u"a\nb", u"['a\\nb']"},      {u"\x01", u"['\\u0001']"},
+  };
+  for (const Case& c : cases) {
+    std::u16string name = c.name;
+    std::string json = "{\"";
+    for (char16_t ch : name) {
+      if (ch == u'"' || ch == u'\\') json += '\\';
+      if (ch < 0x20) {
+        char code[8];
+        snprintf(code, sizeof code, "\\u%04x", ch);
+        json += code;
+      } else if (ch < 0x80) {
+        json += static_cast<char>(ch);
+      } else {
+        json += "\\u00e9";  // the one non-ASCII letter used above
+      }
+    }
+    json += "\": [1]}";
+    Doc doc(json);
+    ASSERT_NE(doc.root(), nullptr) << json;
+    std::u16string step;
+    ASSERT_TRUE(JsonPathStep(doc.root(), Item(doc.root(), 0), step));
+    EXPECT_EQ(step, c.step) << json;
+  }
 }
 
 TEST(CopyCommandsLogicTest, Joins) {

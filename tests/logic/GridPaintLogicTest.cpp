@@ -72,6 +72,26 @@ TEST(NumberTextsTest, AlignedCellSplitsAfterTheIntegerPart) {
   EXPECT_FALSE(cell.split);
 }
 
+TEST(NumberTextsTest, AnAlignedCellThatDoesNotFitItsSplitIsDrawnWhole) {
+  auto tenEach = [](std::u16string_view t) { return static_cast<int32_t>(t.size()) * 10; };
+  struct FitCase {
+    std::u16string text;
+    int32_t intRoom, restRoom;
+    bool split;
+  } cases[] = {
+      {u"12.25", 20, 30, true},      // both parts fit exactly
+      {u"12345.25", 20, 30, false},  // a wider integer part than the sample's
+      {u"1.255", 20, 30, false},     // a longer fraction
+      {u"12", 20, 0, true},          // an integer has no rest to fit
+      {u"abc", 100, 100, false},
+  };
+  for (const FitCase& t : cases) {
+    SCOPED_TRACE(std::string(t.text.begin(), t.text.end()));
+    TAlignedCell cell = FitAlignedCell(t.text, t.intRoom, t.restRoom, tenEach);
+    EXPECT_EQ(cell.split, t.split);
+  }
+}
+
 // Every character 10 pixels wide in the cell font, 12 in the bold font.
 class FakeSample : public TColumnSample {
  public:
@@ -126,7 +146,9 @@ TEST(ColumnWidthsTest, Rules) {
       {"hidden column", {u"ab", u"cd", u"ef"}, {1, 0, 1}, {{u"1", u"2", u"3"}}, 300, true, {48, -1, 48},
        {18, 0, 18}},
       // Alignment: the widest integer part + 16 / 2; empty cells do not count.
-      {"aligned", {u"n"}, {1}, {{u"1.5"}, {u"22.25"}, {u""}, {u"333"}}, 300, true, {66}, {38}},
+      // ... and the widest separator and fraction must fit after the split.
+      {"aligned", {u"n"}, {1}, {{u"1.5"}, {u"22.25"}, {u""}, {u"333"}}, 300, true, {6 + 38 + 30 + 6}, {38}},
+      {"a long fraction", {u"n"}, {1}, {{u"1.123456"}, {u"7"}}, 300, true, {6 + 18 + 70 + 6}, {18}},
       {"aligned wider than its limit", {u"n"}, {1}, {{Repeat(u'9', 20)}}, 300, true, {6 + 208 + 6}, {208}},
       {"one text spoils alignment", {u"n"}, {1}, {{u"1.5"}, {u"<N/A>"}}, 300, true, {66}, {0}},
       {"1e5 is no split number", {u"n"}, {1}, {{u"1.5"}, {u"1e5"}}, 300, true, {46}, {0}},
@@ -158,7 +180,7 @@ TEST(ColumnWidthsTest, MeasuringStopsAtTheLimitButTheAlignmentScanDoesNot) {
   TColumnWidthParams params;
   std::vector<TColumnWidth> out = ComputeColumnWidths({1}, sample, params);
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].width, 6 + (300 + 8) + 6) << "the first row reaches the limit 3 x 36";
+  EXPECT_EQ(out[0].width, 6 + (300 + 8) + 20 + 6) << "the first row reaches the limit 3 x 36";
   EXPECT_EQ(sample.measured.count(u"123456.5"), 0u) << "rows after the limit are not measured for the width";
   EXPECT_EQ(sample.measured.count(u"123456"), 1u) << "but their integer parts are";
   EXPECT_EQ(sample.measured.count(u"7"), 1u);

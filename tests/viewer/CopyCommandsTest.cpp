@@ -239,14 +239,36 @@ TEST_F(CopyCommandsTest, JsonPathOfTreeItems) {
                         {items, L"$.items"},
                         {second, L"$.items[2]"},
                         {TreeChild(c.tree, items, L"[0]"), L"$.items[0]"},
-                        {name, L"$.items[2].a.b[c] d"},
-                        {letters, L"$.items[2].a.b[c] d.\u00fcn\u00ef"},
+                        {name, L"$.items[2]['a.b[c] d']"},
+                        {letters, L"$.items[2]['a.b[c] d'].\u00fcn\u00ef"},
                         {TreeChild(c.tree, root, L"x"), L"$.x"}};
   for (const Case& k : cases) {
     ASSERT_NE(k.item, nullptr) << k.path;
     TreeSelect(c.tree, k.item);
     EXPECT_EQ(RunCommand(viewer, cmdCopyJsonPath), k.path);
   }
+}
+
+// Names that are no identifiers select exactly their member, the empty name included.
+TEST_F(CopyCommandsTest, JsonPathQuotesNamesThatAreNoIdentifiers) {
+  HWND viewer = OpenJson(R"({"a.b":{"c[0]":[1,2,{"x y":{"q'\"":[7]}}]},"":{"k":[0]}})");
+  ViewerControls c(viewer);
+  HTREEITEM item = TreeRoot(c.tree);
+  for (const wchar_t* label : {L"a.b", L"c[0]", L"[2]", L"x y", L"q'\"", L"[0]"}) {
+    TreeExpand(c.tree, item);
+    item = TreeChild(c.tree, item, label);
+    ASSERT_NE(item, nullptr) << label;
+  }
+  TreeSelect(c.tree, item);
+  EXPECT_EQ(RunCommand(viewer, cmdCopyJsonPath), L"$['a.b']['c[0]'][2]['x y']['q\\'\"'][0]");
+
+  std::vector<HTREEITEM> top = TreeChildren(c.tree, TreeRoot(c.tree));
+  ASSERT_EQ(top.size(), 2u);
+  TreeExpand(c.tree, top[1]);
+  HTREEITEM k = TreeChild(c.tree, top[1], L"k");
+  ASSERT_NE(k, nullptr);
+  TreeSelect(c.tree, k);
+  EXPECT_EQ(RunCommand(viewer, cmdCopyJsonPath), L"$[''].k") << "not $..k, which selects every k";
 }
 
 // A large array shows its elements in range groups, which are no level of the path.
@@ -268,6 +290,26 @@ TEST_F(CopyCommandsTest, JsonPathSkipsRangeGroups) {
   EXPECT_EQ(RunCommand(viewer, cmdCopyJsonPath), L"$.big[10500]");
   TreeSelect(c.tree, group);
   EXPECT_EQ(RunCommand(viewer, cmdCopyJsonPath), L"$.big") << "a group stands for its container";
+}
+
+// A long text goes whole into every copy; "Copy as JSON" keeps numbers that
+// the float form would change.
+TEST_F(CopyCommandsTest, CopiesCarryWholeTextsAndExactNumbers) {
+  const std::string longJson(5000, 'x');
+  HWND viewer = OpenJson(R"([{"id": 505874924095815681, "big": 123456789012345678901234567890, "n": 42, "s": ")" +
+                         longJson + R"("}])");
+  ViewerControls c(viewer);
+  SelectRows(c.grid, {0});
+  ClickCell(c, 0, 3);
+  SelectRows(c.grid, {0});
+  const std::wstring longText(5000, L'x');
+  EXPECT_EQ(RunCommand(viewer, cmdCopy), longText);
+  EXPECT_EQ(RunCommand(viewer, cmdCopyRows).size(), 5000u + 18 + 30 + 2 + 3);
+  EXPECT_EQ(RunCommand(viewer, cmdCopyColumn), longText);
+  SetModifiers(true, false, false);
+  EXPECT_EQ(RunCommand(viewer, cmdCopyAsJson),
+            L"[{ \"id\" : 505874924095815681, \"big\" : 123456789012345678901234567890, "
+            L"\"n\" : 4.2000000000000000E+001, \"s\" : \"" + longText + L"\" }]");
 }
 
 } // namespace

@@ -147,4 +147,39 @@ TEST_F(FilterRowTest, CtrlShiftCarriesFiltersToColumnsOfTheSameHeader) {
   }
 }
 
+// A header dragged with the mouse: each box stands above its column at once,
+// and typing in the box above "price" filters "price".
+TEST_F(FilterRowTest, BoxesFollowAHeaderDragAtOnce) {
+  ViewerControls c = OpenRoot(R"([{"name": "apple", "qty": 1, "price": 5}, {"name": "pear", "qty": 2, "price": 7}])");
+  HWND header = GridHeaderOf(c.grid);
+  auto itemRect = [&](int col) {
+    RECT r = {};
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&r));
+    return r;
+  };
+  RECT from = itemRect(0), past = itemRect(2);
+  int y = (from.top + from.bottom) / 2;
+  MouseDown(header, (from.left + from.right) / 2, y);
+  for (int x = (from.left + from.right) / 2; x <= past.right - 3; x += 4) MouseMove(header, x, y);
+  MouseUp(header, past.right - 3, y);
+  Pump();
+  int order[3] = {};
+  SendMessageW(c.grid, LVM_GETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order));
+  ASSERT_EQ(std::vector<int>(order, order + 3), (std::vector<int>{1, 2, 0})) << "name dragged past price";
+  for (int col = 0; col < 3; ++col) {
+    POINT left = {itemRect(col).left, 0};
+    MapWindowPoints(header, c.tabs, &left, 1);
+    EXPECT_EQ(RectInParent(FilterBox(c.tabs, col)).left, left.x) << col;
+  }
+  // The box now standing above "price" is the price column's.
+  RECT priceItem = itemRect(2);
+  POINT above = {(priceItem.left + priceItem.right) / 2, 0};
+  MapWindowPoints(header, c.tabs, &above, 1);
+  RECT box = RectInParent(FilterBox(c.tabs, 2));
+  EXPECT_TRUE(above.x >= box.left && above.x < box.right);
+  TypeFilter(c.tabs, 2, L"=7");
+  EXPECT_EQ(GridRowCount(c.grid), 1);
+  EXPECT_EQ(GridCell(c.grid, 0, 0), L"pear");
+}
+
 } // namespace

@@ -54,12 +54,20 @@ TEST_F(GridPaintTest, ColumnWidthsFollowTitlesSampledCellsAndTheLimits) {
          return std::vector<int>{std::max(title(g, L"a"), std::min(3 * title(g, L"a"), Scaled(g, 60))),
                                  title(g, L"bbbbbbbbbbbbbbbbbbbbbbbb"), title(g, L"c")};
        }},
-      {"aligned numbers widen to the split's minimum", "",
+      {"aligned numbers widen to the split and the widest fraction", "",
        R"([{"n": 1.5}, {"n": 22.25}, {"n": 333}])",
        [&](HWND g) {
          int offset = GridTextWidth(g, L"333", false) + Scaled(g, 16) / 2;
-         int aligned = Scaled(g, 6) + offset + Scaled(g, 6);
+         int aligned = Scaled(g, 6) + offset + GridTextWidth(g, L".25", false) + Scaled(g, 6);
          return std::vector<int>{std::max({title(g, L"n"), cell(g, L"22.25"), aligned})};
+       }},
+      {"prices: the widest integer part and the widest fraction of other rows", "",
+       R"([{"t":"abc","price":1.25},{"t":"d","price":10.5},{"t":"e","price":19.99},{"t":"f","price":100}])",
+       [&](HWND g) {
+         int offset = GridTextWidth(g, L"100", false) + Scaled(g, 16) / 2;
+         int aligned = Scaled(g, 6) + offset + GridTextWidth(g, L".99", false) + Scaled(g, 6);
+         return std::vector<int>{std::max(title(g, L"t"), cell(g, L"abc")),
+                                 std::max({title(g, L"price"), cell(g, L"19.99"), aligned})};
        }},
   };
   for (const WidthCase& t : cases) {
@@ -140,6 +148,40 @@ TEST_F(GridPaintTest, AlignedCellsEndTheirIntegerPartAtTheSplitAndRowsTakeTheirC
   EXPECT_EQ(DarkPixels(plain, cell, nearLeft, cell.right), 0);
 }
 
+// Rows past the sample may hold a wider integer part than the split leaves
+// room for: such a cell is drawn whole, no digit lost at its left.
+TEST_F(GridPaintTest, ANumberWiderThanTheSampledSplitIsDrawnWhole) {
+  host.WriteSettings("text-color=0x000000\r\nback-color=0xFFFFFF\r\nback-color2=0xFFFFFF\r\ndisable-grid-lines=1\r\n");
+  std::string json = "[";
+  for (int i = 0; i < 1000; ++i) json += R"({"a price of the row": 1.5},)";
+  json += R"({"a price of the row": 12345.25}, {"a price of the row": -98765.5}])";
+  ViewerControls c = OpenRoot(json);
+  ASSERT_EQ(GridRowCount(c.grid), 1002);
+  RECT below = CellBounds(c.grid, 998, 0);
+  SendMessageW(c.grid, LVM_SCROLL, 0, below.top - Height(below) * 2);
+  Pump();
+  Capture shot(c.grid);
+  const wchar_t* texts[] = {L"12345.25", L"-98765.5"};
+  for (int row : {1000, 1001}) {
+    std::wstring text = texts[row - 1000];
+    SCOPED_TRACE(text);
+    RECT cell = CellBounds(c.grid, row, 0);
+    ASSERT_GT(cell.bottom, 0) << "the row is on screen";
+    int left = cell.left + Scaled(c.grid, 6), end = left + GridTextWidth(c.grid, text, false);
+    ASSERT_LT(end, cell.right - Scaled(c.grid, 6)) << "the whole text fits the cell";
+    EXPECT_GT(DarkPixels(shot, cell, left, left + GridTextWidth(c.grid, text.substr(0, 1), false)), 0)
+        << "the first character stands at the left margin";
+    EXPECT_GT(DarkPixels(shot, cell, end - GridTextWidth(c.grid, L"5", false), end + 1), 0)
+        << "the last digit stands where the whole text ends";
+    EXPECT_EQ(DarkPixels(shot, cell, end + 2, cell.right), 0);
+  }
+  // The sampled rows keep their split.
+  RECT first = CellBounds(c.grid, 999, 0);
+  int split = first.left + Scaled(c.grid, 6) + GridTextWidth(c.grid, L"1", false) + Scaled(c.grid, 16) / 2;
+  EXPECT_GT(DarkPixels(shot, first, split - GridTextWidth(c.grid, L"1", false), split), 0);
+  EXPECT_EQ(DarkPixels(shot, first, first.left, split - GridTextWidth(c.grid, L"1", false) - 1), 0);
+}
+
 TEST_F(GridPaintTest, HeaderItemsShowTheirBackgroundSeparatorsAndTheSortTriangle) {
   host.WriteSettings("filter-back-color=0xF0F0F0\r\nfilter-text-color=0x000000\r\nsplitter-color=0x0000FF\r\n");
   ViewerControls c = OpenRoot(R"([{"a": 1, "b": 2, "c": 3}, {"a": 2, "b": 1, "c": 0}])");
@@ -175,6 +217,22 @@ TEST_F(GridPaintTest, HeaderItemsShowTheirBackgroundSeparatorsAndTheSortTriangle
   EXPECT_EQ(atTriangle(descending, 2, -4), background);
   EXPECT_EQ(atTriangle(descending, 0, 1), background);
   EXPECT_EQ(atTriangle(descending, 1, 1), background);
+
+  // Right of the last item the header shows the same background, in either theme.
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    if (dark) {
+      host.Close(c.viewer);
+      host.WriteSettings("dark-theme=1\r\nfilter-back-color-dark=0x3C3C3C\r\n");
+      c = OpenRoot(R"([{"a": 1, "b": 2, "c": 3}, {"a": 2, "b": 1, "c": 0}])");
+      header = GridHeaderOf(c.grid);
+    }
+    Capture rest(header);
+    RECT last = itemRect(2);
+    ASSERT_LT(last.right + 10, rest.width()) << "room right of the last item";
+    EXPECT_EQ(rest.At(last.right + 5, (last.top + last.bottom) / 2), dark ? RGB(51, 51, 51) : background);
+    EXPECT_EQ(rest.At(rest.width() - 2, last.top + 2), dark ? RGB(51, 51, 51) : background);
+  }
 }
 
 } // namespace

@@ -224,6 +224,37 @@ TEST_F(KeyboardTest, HostKeysGoToTheHostWindow) {
   }
 }
 
+// What a keyboard sends for one key: its key-down, the character it makes
+// and its key-up, through the message loop.
+void TypeKey(HWND window, int key, wchar_t character, bool shift = false) {
+  SetFocus(window);
+  SetModifiers(false, shift, false);
+  LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+  PostMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(key), scan | 1);
+  PostMessageW(window, WM_CHAR, static_cast<WPARAM>(character), scan | 1);
+  PostMessageW(window, WM_KEYUP, static_cast<WPARAM>(key), scan | 0xC0000001);
+  Pump();
+  SetModifiers(false, false, false);
+}
+
+TEST_F(KeyboardTest, TypedCharactersLeaveTheSelectionWhereItIs) {
+  struct TypeCase {
+    int key;
+    wchar_t character;
+    bool shift;
+  };
+  const TypeCase cases[] = {{'X', L'x', false}, {'O', L'o', false}, {'T', L't', false}, {'1', L'1', false},
+                            {'9', L'9', false}, {'C', L'C', true},  {'N', L'n', false}, {'P', L'p', false},
+                            {'Q', L'q', false}};
+  for (const TypeCase& k : cases) {
+    SelectRows(c.grid, {3});
+    Pump();
+    TypeKey(c.grid, k.key, k.character, k.shift);
+    EXPECT_EQ(SelectedRows(c.grid), std::vector<int>{3}) << "after " << static_cast<char>(k.character);
+    EXPECT_EQ(CellStatus(viewer).substr(0, 3), L" 4:") << "after " << static_cast<char>(k.character);
+  }
+}
+
 struct CopyCase {
   std::vector<int> selected;
   const char* settings;

@@ -1,5 +1,6 @@
 // Where the controls stand, how big the fonts are, which colours are set,
 // at 96 DPI, after a DPI change and for several font sizes.
+#include "tests/viewer/GridProbe.h"
 #include "tests/viewer/ViewerHarness.h"
 
 #include <richedit.h>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -329,16 +331,24 @@ void ExpectStatusParts(HWND statusBar, int dpi) {
     const wchar_t* sample;
     int minimum;
   };
-  const Part parts[6] = {{L" UTF-16LE", 70}, {L" 999", 45},   {L" Object", 60},
+  // The type part shows upper-case names: the widest of them is its sample.
+  const Part parts[6] = {{L" UTF-16LE", 70}, {L" 999", 45},   {L" OBJECT| BOOLEAN| STRING| NUMBER| ARRAY| NULL", 60},
                          {L" Flat: 99*", 75}, {L" Rows: 99999/99999", 200}, {L" 99999:999", 65}};
   HDC dc = GetDC(statusBar);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(statusBar, WM_GETFONT, 0, 0)));
   std::vector<int> expected;
   int right = 0;
   for (const Part& part : parts) {
-    SIZE size = {};
-    GetTextExtentPoint32W(dc, part.sample, lstrlenW(part.sample), &size);
-    right += std::max(static_cast<int>(size.cx) + MulDiv(18, dpi, 96), MulDiv(part.minimum, dpi, 96));
+    int widest = 0;
+    std::wstring samples = part.sample;
+    for (size_t start = 0; start <= samples.size();) {
+      size_t bar = std::min(samples.find(L'|', start), samples.size());
+      SIZE size = {};
+      GetTextExtentPoint32W(dc, samples.c_str() + start, static_cast<int>(bar - start), &size);
+      widest = std::max(widest, static_cast<int>(size.cx));
+      start = bar + 1;
+    }
+    right += std::max(widest + MulDiv(18, dpi, 96), MulDiv(part.minimum, dpi, 96));
     expected.push_back(right);
   }
   expected.push_back(-1);
@@ -447,6 +457,29 @@ TEST_F(LayoutTest, LightAndDarkColoursReachTheControls) {
   SendMessageW(viewer, WM_COMMAND, cmdDarkTheme, 0);
   EXPECT_EQ(SendMessageW(c.tree, TVM_GETBKCOLOR, 0, 0), 0xABCDEF);
   EXPECT_EQ(PixelAfterErase(viewer, 232, 50), GetSysColor(COLOR_BTNFACE)) << "button face by default";
+}
+
+// The tree's selected item, while another control has the focus, shows in
+// the theme's selection colours.
+TEST_F(LayoutTest, TheTreesUnfocusedSelectionTakesTheThemesColours) {
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    host.WriteSettings(dark ? "dark-theme=1\r\n" : "");
+    HWND viewer = OpenDocument();
+    ASSERT_NE(viewer, nullptr);
+    ViewerControls c(viewer);
+    auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(c.tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    ASSERT_NE(selected, nullptr);
+    SetFocus(c.grid);
+    Pump();
+    ASSERT_NE(GetFocus(), c.tree);
+    RECT item = {};
+    memcpy(&item, &selected, sizeof(selected));  // the item goes in where the rectangle comes back
+    ASSERT_TRUE(SendMessageW(c.tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item)));
+    Capture shot(c.tree);
+    EXPECT_EQ(shot.At(item.left + 1, item.top + 1), dark ? 0x666648u : 0x6A240Au) << "the selection background";
+    host.Close(viewer);
+  }
 }
 
 TEST_F(LayoutTest, DarkThemeFromTheSettingsOpensDark) {

@@ -127,6 +127,41 @@ TEST_F(SearchTest, SwitchingPagesStartsOver) {
   EXPECT_EQ(Find(L"abc", 0), L" 1:1") << "the grid starts over too";
 }
 
+TEST_F(SearchTest, SwitchingToTheTextAndBackStartsOver) {
+  EXPECT_EQ(Finds(L"abc", {kFirst, 0, 0, 0}), (Results{L" 1:1", L" 1:1", L" 1:2", L" 2:1"}));
+  ShowPage(1);
+  ShowPage(0);
+  EXPECT_EQ(Find(L"abc", 0), L" 1:1") << "no search on the text page, still a new start";
+}
+
+// A pending edit lands before the search looks at the rows: the match found
+// is the cell that shows it, after the edit has re-sorted the rows.
+TEST_F(SearchTest, APendingEditIsCommittedBeforeTheSearch) {
+  NMLISTVIEW click = {};
+  click.hdr = {c.grid, kGridId, static_cast<UINT>(LVN_COLUMNCLICK)};
+  click.iSubItem = 2;
+  SendMessageW(c.tabs, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
+  ASSERT_EQ(GridCell(c.grid, 0, 2), L"abc\u00e9");  // sorted by c: "abc\u00e9", "end", "zz"
+  SendMessageW(viewer, WM_COMMAND, cmdEditMode, 0);
+  NMITEMACTIVATE twice = {};
+  twice.hdr = {c.grid, kGridId, static_cast<UINT>(NM_DBLCLK)};
+  twice.iItem = 0;
+  twice.iSubItem = 2;
+  SendMessageW(viewer, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&twice));
+  Pump();
+  HWND editor = FindChild(c.grid, kCellEditorId);
+  ASSERT_NE(editor, nullptr);
+  SetWindowTextW(editor, L"zzz");  // sorts last once it lands
+  std::wstring found = Find(L"end", kFirst);
+  EXPECT_EQ(FindChild(c.grid, kCellEditorId), nullptr) << "the edit was committed";
+  EXPECT_EQ(GridCell(c.grid, 0, 2), L"end");
+  EXPECT_EQ(found, L" 1:3") << "the cell that shows the match";
+  EXPECT_EQ(SelectedRows(c.grid), std::vector<int>{0});
+  MessageBoxAnswer dontSave(IDNO);  // the edited document asks to be saved
+  host.Close(viewer);
+  EXPECT_TRUE(dontSave.Wait());
+}
+
 TEST_F(SearchTest, AFilterPassOrASortStartsOver) {
   EXPECT_EQ(Finds(L"abc", {kFirst, 0}), (Results{L" 1:1", L" 1:1"}));
   SendMessageW(viewer, WM_TIMER, 1, 0);  // the filter timer: a filter pass

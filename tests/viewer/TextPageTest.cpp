@@ -40,19 +40,20 @@ struct Format {
   bool bold;
 };
 
-// The format of one character; the selection and the scroll position are kept.
+// The format of one character; the selection and the first visible line are
+// kept (the pixel scroll position has 16 bits and wraps in a long text).
 Format FormatAt(HWND textView, LONG position) {
   CHARRANGE saved = {};
   SendMessageW(textView, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&saved));
-  POINT scroll = {};
-  SendMessageW(textView, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+  LRESULT firstLine = SendMessageW(textView, EM_GETFIRSTVISIBLELINE, 0, 0);
   CHARRANGE one = {position, position + 1};
   SendMessageW(textView, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
   CHARFORMAT2W format = {};
   format.cbSize = sizeof(format);
   SendMessageW(textView, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
   SendMessageW(textView, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&saved));
-  SendMessageW(textView, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+  LRESULT lines = firstLine - SendMessageW(textView, EM_GETFIRSTVISIBLELINE, 0, 0);
+  if (lines != 0) SendMessageW(textView, EM_LINESCROLL, 0, lines);
   return {format.crTextColor, (format.dwEffects & CFE_BOLD) != 0};
 }
 
@@ -240,6 +241,41 @@ TEST_F(TextPageTest, OnlyTheLinesOnScreenAreColouredAndScrollingColoursMore) {
   SendMessageW(viewer, WM_COMMAND, cmdDarkTheme, 0);
   EXPECT_EQ(FormatAt(c.textView, static_cast<LONG>(lastKey)).color, static_cast<COLORREF>(0xC800C8));
   EXPECT_EQ(FormatAt(c.textView, firstKey).color, kKey) << "off screen: the light theme's colour stays";
+}
+
+// Far more lines than 65,535 pixels: Ctrl+End reaches the last line, colours
+// it, and Ctrl+Home comes back to the first.
+TEST_F(TextPageTest, CtrlEndReachesTheLastLineOfALongText) {
+  std::string json = "[";
+  for (int i = 0; i < 2500; ++i) json += (i ? "," : "") + std::string(R"({"id": )") + std::to_string(i) + R"(, "k": "v"})";
+  json += "]";
+  HWND viewer = OpenJson(json);
+  ViewerControls c(viewer);
+  ShowPage(c, 1);
+  auto lineCount = static_cast<LONG>(SendMessageW(c.textView, EM_GETLINECOUNT, 0, 0));
+  ASSERT_GT(lineCount, 10000);
+  auto key = [&](int vk) {
+    SetFocus(c.textView);
+    SetModifiers(true, false, false);
+    LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16 | 1 << 24;
+    PostMessageW(c.textView, WM_KEYDOWN, static_cast<WPARAM>(vk), scan | 1);
+    PostMessageW(c.textView, WM_KEYUP, static_cast<WPARAM>(vk), scan | 0xC0000001);
+    Pump();
+    SetModifiers(false, false, false);
+  };
+  key(VK_END);
+  std::wstring text = ViewText(c.textView);
+  auto lastKey = static_cast<LONG>(text.rfind(L"\"k\""));
+  auto lastKeyLine = static_cast<LONG>(SendMessageW(c.textView, EM_EXLINEFROMCHAR, 0, lastKey));
+  auto first = static_cast<LONG>(SendMessageW(c.textView, EM_GETFIRSTVISIBLELINE, 0, 0));
+  EXPECT_GT(first, lineCount - 100) << "the view shows the text's end";
+  EXPECT_LE(first, lastKeyLine);
+  EXPECT_EQ(Selection(c.textView).cpMin, static_cast<LONG>(text.size())) << "the caret at the end";
+  EXPECT_EQ(FormatAt(c.textView, lastKey).color, kKey) << "the last lines are coloured";
+
+  key(VK_HOME);
+  EXPECT_EQ(SendMessageW(c.textView, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(FormatAt(c.textView, static_cast<LONG>(text.find(L"\"k\""))).color, kKey);
 }
 
 TEST_F(TextPageTest, GridCellIsSelectedInTheText) {
