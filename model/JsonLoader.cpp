@@ -1,5 +1,6 @@
 #include "model/JsonLoader.h"
 
+#include "model/JsonWriters.h"
 #include "model/Platform.h"
 #include "model/TextEncoding.h"
 #include "model/uJsonModel.h"
@@ -74,10 +75,12 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
 }
 
 // All lines go into one array from one parse's arena.
-bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced) {
+bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced,
+                    bool* escapedBeyondAscii) {
   data = nullptr;
   textAfterValue = false;
   replaced = false;
+  if (escapedBeyondAscii) *escapedBeyondAscii = false;
   TSourceJSONParser parser(platform::AnsiCodePage());
   parser.BeginElements();
   size_t pos = 0, values = 0;
@@ -99,6 +102,7 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
   data = parser.EndElements();
   if (!data) textAfterValue = false;
   replaced = data && parser.Replaced();
+  if (escapedBeyondAscii) *escapedBeyondAscii = data && parser.EscapedBeyondAscii();
   return data != nullptr;
 }
 
@@ -114,12 +118,13 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
 }
 
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
-                       bool& textAfterValue, bool& replaced) {
+                       bool& textAfterValue, bool& replaced, bool* escapedBeyondAscii) {
   data = nullptr;
   malformed = false;
   textAfterValue = false;
   replaced = false;
-  if (ParseJsonText(text, data, textAfterValue, replaced) || tolerant == 0) return data != nullptr;
+  if (ParseJsonText(text, data, textAfterValue, replaced, escapedBeyondAscii) || tolerant == 0)
+    return data != nullptr;
 
   TNodeHolder pieces(NewArray());
   size_t p = 0;
@@ -217,15 +222,21 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     bool dataMalformed = false;
     bool more = false;
     bool parseReplaced = false;
-    bool ok = IsJsonLinesFileName(fileName) ? ParseJsonLines(text, root, more, parseReplaced)
-                                            : ParseJsonTolerant(text, tolerant, root, dataMalformed, more, parseReplaced);
+    bool escaped = false;
+    bool ok = IsJsonLinesFileName(fileName)
+                  ? ParseJsonLines(text, root, more, parseReplaced, &escaped)
+                  : ParseJsonTolerant(text, tolerant, root, dataMalformed, more, parseReplaced, &escaped);
     // A view whose pages failed read as zeros: what was parsed is not the file.
     if (bytes.Failed()) {
       FreeNode(root);
       return Unreadable(encodingName);
     }
     if (!ok) return false;
-    data = root;
+    TNodeHolder held(root);
+    // Text decoded from the code page maps back; only an escape can stand
+    // for a character that it lacks, so the walk runs only after one.
+    facts.OutsideCodePage = encoding == teAnsi && escaped && !AnsiCodePageHoldsTexts(root);
+    data = held.Release();
     facts.Malformed = dataMalformed;
     facts.TextAfterValue = more;
     facts.Replaced = decodeReplaced || parseReplaced;
