@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "model/JsonWriters.h"
 #include "model/Platform.h"
 #include "model/TextEncoding.h"
 #include "model/uJsonModel.h"
@@ -69,10 +70,12 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
 }
 
 // All lines go into one array from one parse's arena.
-bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced) {
+bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced,
+                    bool* escapedBeyondAscii) {
   data = nullptr;
   textAfterValue = false;
   replaced = false;
+  if (escapedBeyondAscii) *escapedBeyondAscii = false;
   TSourceJSONParser parser(platform::AnsiCodePage());
   parser.BeginElements();
   size_t pos = 0, values = 0;
@@ -94,6 +97,7 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
   data = parser.EndElements();
   if (!data) textAfterValue = false;
   replaced = data && parser.Replaced();
+  if (escapedBeyondAscii) *escapedBeyondAscii = data && parser.EscapedBeyondAscii();
   return data != nullptr;
 }
 
@@ -109,12 +113,13 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
 }
 
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
-                       bool& textAfterValue, bool& replaced) {
+                       bool& textAfterValue, bool& replaced, bool* escapedBeyondAscii) {
   data = nullptr;
   malformed = false;
   textAfterValue = false;
   replaced = false;
-  if (ParseJsonText(text, data, textAfterValue, replaced) || tolerant == 0) return data != nullptr;
+  if (ParseJsonText(text, data, textAfterValue, replaced, escapedBeyondAscii) || tolerant == 0)
+    return data != nullptr;
 
   // All pieces go into one array from one parse's arena, as JSON Lines do:
   // memory follows the text's bytes, not the number of its pieces.
@@ -155,6 +160,9 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
   }
 
   if (pieces == 0) return false;
+  // A piece that failed may have set these too: they only ever refuse a save.
+  replaced = parser.Replaced();
+  if (escapedBeyondAscii) *escapedBeyondAscii = parser.EscapedBeyondAscii();
   TNodeHolder all(parser.EndElements());
   if (!all.Get()) throw std::bad_alloc();  // the pieces were read; only their array failed
   data = pieces == 1 ? ExtractElement(all.Get(), 0) : all.Release();
@@ -216,15 +224,21 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     bool dataMalformed = false;
     bool more = false;
     bool parseReplaced = false;
-    bool ok = IsJsonLinesFileName(fileName) ? ParseJsonLines(text, root, more, parseReplaced)
-                                            : ParseJsonTolerant(text, tolerant, root, dataMalformed, more, parseReplaced);
+    bool escaped = false;
+    bool ok = IsJsonLinesFileName(fileName)
+                  ? ParseJsonLines(text, root, more, parseReplaced, &escaped)
+                  : ParseJsonTolerant(text, tolerant, root, dataMalformed, more, parseReplaced, &escaped);
     // A view whose pages failed read as zeros: what was parsed is not the file.
     if (bytes.Failed()) {
       FreeNode(root);
       return Unreadable(encodingName);
     }
     if (!ok) return false;
-    data = root;
+    TNodeHolder held(root);
+    // Text decoded from the code page maps back; only an escape can stand
+    // for a character that it lacks, so the walk runs only after one.
+    facts.OutsideCodePage = encoding == teAnsi && escaped && !AnsiCodePageHoldsTexts(root);
+    data = held.Release();
     facts.Malformed = dataMalformed;
     facts.TextAfterValue = more;
     facts.Replaced = decodeReplaced || parseReplaced;

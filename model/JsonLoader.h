@@ -33,6 +33,9 @@ struct TLoadFacts {
   // UTF-8 sequence of a value, a lone surrogate, bytes the code page does
   // not map back, an odd last byte of UTF-16).
   bool Replaced = false;
+  // Read as ANSI, a name or string value holds (through a \u escape) a
+  // character the code page lacks: the ANSI writer would change it.
+  bool OutsideCodePage = false;
   platform::TFileStamp Stamp;  // the file as it was read
 };
 bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
@@ -47,7 +50,9 @@ bool IsJsonLinesFileName(std::u16string_view fileName);
 // at all, gives false and no node. Out of memory: std::bad_alloc.
 bool ParseJsonLines(std::string_view text, TJsonNode*& data);
 bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue);  // see LoadJsonFile
-bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced);
+// escapedBeyondAscii: see ParseJsonText.
+bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced,
+                    bool* escapedBeyondAscii = nullptr);
 
 // The whole text as one value; failing that, when tolerant is not 0, the
 // bracketed pieces that parse (one piece itself, several as an array, with
@@ -56,8 +61,9 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
 // textAfterValue: see LoadJsonFile; the pieces themselves are told by malformed.
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
                        bool& textAfterValue);
-// replaced: see TLoadFacts; of the whole text's value only (pieces are malformed).
+// replaced and escapedBeyondAscii: see TLoadFacts and ParseJsonText; of the
+// whole text's value only (pieces are malformed).
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
-                       bool& textAfterValue, bool& replaced);
+                       bool& textAfterValue, bool& replaced, bool* escapedBeyondAscii = nullptr);
 
 } // namespace quorvel

@@ -301,6 +301,7 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
             int32_t low = ReadHex4(reinterpret_cast<const char*>(p + 2), FEnd);
             if (low >= 0xDC00 && low <= 0xDFFF) {
               AppendUtf8(FBuffer, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00));
+              FEscapedBeyondAscii = true;
               p += 6;
               break;
             }
@@ -310,6 +311,7 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
             FReplaced = true;
           } else {
             AppendUtf8(FBuffer, static_cast<uint32_t>(unit));
+            if (unit >= 0x80) FEscapedBeyondAscii = true;
           }
           break;
         }

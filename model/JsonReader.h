@@ -29,6 +29,9 @@ public:
   // malformed UTF-8 sequence of a value, or a \u escape of a lone surrogate.
   // The document then differs from its text.
   bool Replaced() const { return FReplaced; }
+  // Whether a \u escape of a string gave a character beyond ASCII: the only
+  // way text read from a code page can hold a character the code page lacks.
+  bool EscapedBeyondAscii() const { return FEscapedBeyondAscii; }
 
 protected:
   // Value callbacks. The views live only for the call. A callback may throw to
@@ -59,6 +62,7 @@ private:
   const char* FEnd = nullptr;
   bool FRepairUtf8;
   bool FReplaced = false;
+  bool FEscapedBeyondAscii = false;
   std::string FBuffer;      // unescaped string text when it differs from the source
   std::string FNumberText;  // a number token with "0" put in front
   bool FInObject[JsonNestingLimit];

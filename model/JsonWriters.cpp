@@ -1,5 +1,6 @@
 #include "model/JsonWriters.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -197,20 +198,24 @@ std::u16string JsonLinesText(const TJsonNode* node) {
   return out;
 }
 
-bool JsonTextsWriteExactly(const TJsonNode* node) {
+namespace {
+
+// Whether every member name and string value passes; without recursion.
+template <typename Passes>
+bool EveryText(const TJsonNode* node, Passes passes) {
   std::vector<const TJsonNode*> pending{node};
   while (!pending.empty()) {
     const TJsonNode* next = pending.back();
     pending.pop_back();
     switch (Kind(next)) {
       case jkString:
-        if (!IsWellFormedUtf8(StringValue(next))) return false;
+        if (!passes(StringValue(next))) return false;
         break;
       case jkObject:
       case jkArray: {
         const bool object = Kind(next) == jkObject;
         for (int32_t i = 0, n = Count(next); i < n; ++i) {
-          if (object && !IsWellFormedUtf8(MemberName(next, i))) return false;
+          if (object && !passes(MemberName(next, i))) return false;
           const TJsonNode* item = Item(next, i);
           const TJsonNodeKind kind = Kind(item);
           if (kind == jkString || kind == jkArray || kind == jkObject) pending.push_back(item);
@@ -221,6 +226,21 @@ bool JsonTextsWriteExactly(const TJsonNode* node) {
     }
   }
   return true;
+}
+
+} // namespace
+
+bool JsonTextsWriteExactly(const TJsonNode* node) { return EveryText(node, IsWellFormedUtf8); }
+
+bool AnsiCodePageHoldsTexts(const TJsonNode* node) {
+  return EveryText(node, [](std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      return true;
+    // A character the code page lacks comes back as the default character:
+    // the platform's conversion takes no best fit.
+    const std::u16string wide = Utf8ToUtf16(text);
+    return platform::AnsiToUtf16(platform::Utf16ToAnsi(wide)) == wide;
+  });
 }
 
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data) {

@@ -127,14 +127,16 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data) {
 }
 
 static bool ParseWith(std::string_view text, TJsonNode*& data, unsigned ansiCodePage, bool* textAfterValue,
-                      bool* replaced = nullptr) {
+                      bool* replaced = nullptr, bool* escapedBeyondAscii = nullptr) {
   data = nullptr;
   if (textAfterValue) *textAfterValue = false;
   if (replaced) *replaced = false;
+  if (escapedBeyondAscii) *escapedBeyondAscii = false;
   TSourceJSONParser parser(ansiCodePage);
   data = parser.Parse(text);
   if (data && textAfterValue) *textAfterValue = !parser.OnlyBlanksFollow();
   if (data && replaced) *replaced = parser.Replaced();
+  if (data && escapedBeyondAscii) *escapedBeyondAscii = parser.EscapedBeyondAscii();
   return data != nullptr;
 }
 
@@ -146,8 +148,9 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue
   return ParseWith(text, data, platform::AnsiCodePage(), &textAfterValue);
 }
 
-bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced) {
-  return ParseWith(text, data, platform::AnsiCodePage(), &textAfterValue, &replaced);
+bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced,
+                   bool* escapedBeyondAscii) {
+  return ParseWith(text, data, platform::AnsiCodePage(), &textAfterValue, &replaced, escapedBeyondAscii);
 }
 
 void JsonModelInit() { RegisterFloatNodeClass(&MakeSourceFloat); }

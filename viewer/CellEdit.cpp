@@ -196,6 +196,7 @@ TSaveAction DecideSaveNow(const TJsonViewer& viewer) {
   if (!editorOpen && viewer.FModified) {
     facts.Incomplete = viewer.FMalformed || viewer.FTextAfterValue;
     facts.Replaced = viewer.FReadReplaced;
+    facts.OutsideCodePage = viewer.FReadOutsideCodePage;
     facts.Unwritable = !JsonTextsWriteExactly(viewer.FRoot);
     const platform::TFileStamp now = platform::FileStampOf(viewer.FFileName);
     facts.ReadOnly = now.Known && now.ReadOnly;

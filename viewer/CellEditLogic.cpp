@@ -88,6 +88,7 @@ TSaveAction DecideSave(bool editorOpen, bool modified, const TSaveFacts& facts) 
   if (!modified) return svNoChanges;
   if (facts.Incomplete) return svIncomplete;
   if (facts.Replaced) return svReplaced;
+  if (facts.OutsideCodePage) return svOutsideCodePage;
   if (facts.Unwritable) return svUnwritable;
   if (facts.ReadOnly) return svReadOnly;
   if (facts.ChangedOnDisk) return svChangedOnDisk;
@@ -98,6 +99,7 @@ const char16_t* SaveRefusalText(TSaveAction action) {
   switch (action) {
     case svIncomplete: return kStatusSaveIncomplete;
     case svReplaced: return kStatusSaveReplaced;
+    case svOutsideCodePage: return kStatusSaveOutsideCodePage;
     case svUnwritable: return kStatusSaveUnwritable;
     case svReadOnly: return kStatusSaveReadOnly;
     case svChangedOnDisk: return kStatusSaveChangedOnDisk;

@@ -27,6 +27,9 @@ inline constexpr char16_t kStatusSaveIncomplete[] = u" NOT SAVED: THE FILE HOLDS
 // Reading replaced text that the file holds (a malformed sequence, a lone
 // surrogate): saving would replace it in the file too.
 inline constexpr char16_t kStatusSaveReplaced[] = u" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ";
+// Read as ANSI, the file escapes a character that the code page lacks:
+// saving would write the default character in its place.
+inline constexpr char16_t kStatusSaveOutsideCodePage[] = u" NOT SAVED: THE CODE PAGE LACKS A CHARACTER OF THE FILE";
 // A member name or a value is not well-formed UTF-8: the writers would change it.
 inline constexpr char16_t kStatusSaveUnwritable[] = u" NOT SAVED: A NAME OR VALUE CANNOT BE WRITTEN AS IT IS";
 inline constexpr char16_t kStatusSaveReadOnly[] = u" NOT SAVED: THE FILE IS READ-ONLY";
@@ -66,23 +69,25 @@ TCellEditDecision DecideCellEdit(TJsonNodeKind kind, std::u16string_view display
 TCellEditDecision ApplyCellText(TJsonNode* node, std::u16string_view text);
 
 enum TSaveAction : uint8_t {
-  svEditorRefused,  // the pending edit was refused: nothing written, its text stays
-  svNoChanges,      // nothing to write
-  svIncomplete,     // writing would lose what the file holds beyond the document
-  svReplaced,       // reading replaced text of the file
-  svUnwritable,     // a name or value would not be written as the document holds it
-  svReadOnly,       // the file is read-only
-  svChangedOnDisk,  // another program changed the file since it was read
+  svEditorRefused,    // the pending edit was refused: nothing written, its text stays
+  svNoChanges,        // nothing to write
+  svIncomplete,       // writing would lose what the file holds beyond the document
+  svReplaced,         // reading replaced text of the file
+  svOutsideCodePage,  // the file escapes a character its code page lacks
+  svUnwritable,       // a name or value would not be written as the document holds it
+  svReadOnly,         // the file is read-only
+  svChangedOnDisk,    // another program changed the file since it was read
   svWrite,
 };
 
 // What stands in the way of writing the document over its file.
 struct TSaveFacts {
-  bool Incomplete = false;     // the file holds more than the document
-  bool Replaced = false;       // reading replaced text of the file
-  bool Unwritable = false;     // the writers would change a name or value
-  bool ReadOnly = false;       // the file now is read-only
-  bool ChangedOnDisk = false;  // size or last write time differ from the file as read
+  bool Incomplete = false;       // the file holds more than the document
+  bool Replaced = false;         // reading replaced text of the file
+  bool OutsideCodePage = false;  // read as ANSI, a name or value holds a character the code page lacks
+  bool Unwritable = false;       // the writers would change a name or value
+  bool ReadOnly = false;         // the file now is read-only
+  bool ChangedOnDisk = false;    // size or last write time differ from the file as read
 };
 
 TSaveAction DecideSave(bool editorOpen, bool modified, bool documentIncomplete);

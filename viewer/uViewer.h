@@ -119,6 +119,9 @@ class TJsonViewer {
   // Reading put a character in place of text the file holds (a malformed
   // sequence, a lone surrogate): saving over the file would lose that text.
   bool FReadReplaced = false;
+  // Read as ANSI, the file escapes a character the code page lacks: saving
+  // would write the default character over it.
+  bool FReadOutsideCodePage = false;
   // The file as it was read: another program's later change is not replaced.
   platform::TFileStamp FFileStamp;
   // Each column's name, whole, in UTF-8: the member name of an array's

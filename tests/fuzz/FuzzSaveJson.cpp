@@ -2,10 +2,13 @@
 // in each of the four encodings into a temporary folder and loaded back from
 // the file, which must give the same document, names and texts byte for byte.
 // A document that the writers cannot give back exactly must not be saved at
-// all, and then the file keeps its bytes. The first byte picks the form: bit 0
+// all, and then the file keeps its bytes. With "ANSI", the input's text in
+// the code page is also loaded as a file: a document that the viewer would
+// save over it must come back the same. The first byte picks the form: bit 0
 // reads JSON Lines and saves under a ".jsonl" name. QUORVEL_FUZZ_ENCODING
 // (UTF-8, UTF-16LE, UTF-16BE or ANSI) limits the run to one encoding.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -61,6 +64,40 @@ bool FitsTheCodePage(const std::u16string& text) {
   return platform::AnsiToUtf16(platform::Utf16ToAnsi(text)) == text;
 }
 
+void WriteBytes(const std::string& name, std::string_view bytes) {
+  if (FILE* f = std::fopen(name.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
+
+// The input's text as an ANSI file: the loader tells whether its escapes
+// stand for a character the code page lacks, and a document that the save
+// decision lets through reads back the same after an "ANSI" save.
+void AnsiFileSavesItsDocumentBack(std::string_view text, const std::string& name, const std::u16string& file) {
+  WriteBytes(name, platform::Utf16ToAnsi(Utf8ToUtf16(text)));
+  TJsonNode* doc = nullptr;
+  std::u16string found;
+  TLoadFacts facts;
+  if (!LoadJsonFile(file, 0, 0, doc, found, facts)) return;
+  if (found == u"ANSI") {
+    Check(facts.OutsideCodePage == !AnsiCodePageHoldsTexts(doc));
+    if (!facts.Malformed && !facts.TextAfterValue && !facts.Replaced && !facts.OutsideCodePage &&
+        JsonTextsWriteExactly(doc)) {
+      Check(SaveJsonFile(file, u"ANSI", doc));
+      TJsonNode* back = nullptr;
+      TLoadFacts again;
+      Check(LoadJsonFile(file, 0, 0, back, found, again));
+      // Bytes that also read as UTF-8 are taken for UTF-8: the same document
+      // only when they are plain ASCII.
+      const std::u16string written = IsJsonLinesFileName(file) ? JsonLinesText(doc) : PrettyJson(doc);
+      if (found == u"ANSI" || platform::Utf16ToAnsi(written) == Utf16ToUtf8(written)) Check(SameDocument(back, doc));
+      FreeNode(back);
+    }
+  }
+  FreeNode(doc);
+}
+
 std::string FileBytes(const std::string& name) {
   std::string bytes;
   int fd = ::open(name.c_str(), O_RDONLY);
@@ -105,10 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string kOld = "[\"old\",   1]";
     if (!exact) {
       // Refused, and the file as it was.
-      if (FILE* f = std::fopen(name.c_str(), "wb")) {
-        std::fwrite(kOld.data(), 1, kOld.size(), f);
-        std::fclose(f);
-      }
+      WriteBytes(name, kOld);
       Check(!SaveJsonFile(file, encoding, root));
       Check(FileBytes(name) == kOld);
       continue;
@@ -138,6 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (same) Check(SameDocument(back, root));
     FreeNode(back);
   }
+  for (const std::u16string& encoding : gEncodings)
+    if (encoding == u"ANSI") AnsiFileSavesItsDocumentBack(text, name, file);
   ::unlink(name.c_str());
   FreeNode(root);
   return 0;

@@ -225,6 +225,46 @@ TEST(LoadJsonFile, TellsWhenTextFollowsTheValueThatWasRead) {
   EXPECT_FALSE(more);
 }
 
+// Text read as ANSI came from the code page and maps back; only a \u escape
+// can hold a character that the code page lacks, which an "ANSI" save would
+// write as the default character. Best fit does not count as holding it.
+TEST(LoadJsonFile, TellsWhenAnAnsiFileEscapesWhatItsCodePageLacks) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string bytes;  // 0xE9 makes a file ANSI
+    bool outside;
+  } cases[] = {
+      {"a CJK character in a value", "a.json", "{\"a\":\"\\u4e2d\",\"b\":\"\xE9\"}", true},
+      {"a CJK character in a name", "a.json", "{\"\\u4E2D\":\"\xE9\"}", true},
+      {"a full-width digit that best fit maps to 1", "a.json", "[\"\\uff11\", \"\xE9\"]", true},
+      {"a surrogate pair", "a.json", "[\"\\ud83d\\ude00\xE9\"]", true},
+      {"deep in an array of objects", "a.json", "[{\"x\":[1,{\"y\":\"ok\\u0100\"}]},\"\xE9\"]", true},
+      {"on a JSON Lines line", "a.jsonl", "\"\xE9\"\n{\"a\":\"\\u4e2d\"}\n", true},
+      {"an escape the code page holds", "a.json", "[\"\\u00e9\\u20AC\\u0178\", \"\xE9\"]", false},
+      {"an escaped ASCII character", "a.json", "[\"\\u0041\\u007f\", \"\xE9\"]", false},
+      {"an escaped backslash before u4e2d", "a.json", "[\"\\\\u4e2d\", \"\xE9\"]", false},
+      {"raw code page text only", "a.json", "{\"\xE9\":\"\x80\xFF\"}", false},
+      {"the same escape in a UTF-8 file", "a.json", "{\"a\":\"\\u4e2d\",\"b\":\"\xC3\xA9\"}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    const auto file = folder.Write(c.name, c.bytes);
+    TJsonNode* data = nullptr;
+    std::u16string encoding;
+    TLoadFacts facts;
+    ASSERT_TRUE(LoadJsonFile(Name(file), 0, 0, data, encoding, facts));
+    EXPECT_EQ(facts.OutsideCodePage, c.outside);
+    EXPECT_FALSE(facts.Replaced);
+    if (c.outside) {
+      EXPECT_EQ(encoding, u"ANSI");
+      EXPECT_FALSE(AnsiCodePageHoldsTexts(data));
+    }
+    FreeNode(data);
+  }
+}
+
 #ifdef _WIN32
 #include <windows.h>
 

@@ -563,6 +563,13 @@ TEST_F(CellEditTest, SavesThatWouldChangeOrLoseWhatTheFileHoldsAreRefused) {
        L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
       {"an unpaired UTF-16 unit", "doc.json", Utf16(u"{\"a\":\"\xDC00\",\"b\":\"x\"}", false, true), kNothing, 1,
        L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
+      // Read as ANSI (0xE9 is no UTF-8): the code page lacks what these escape.
+      {"an escaped character the code page lacks", "doc.json", "{\"a\":\"\\u4e2d\",\"b\":\"x\xE9\"}", kNothing, 1,
+       L" NOT SAVED: THE CODE PAGE LACKS A CHARACTER OF THE FILE"},
+      {"a name escaping what best fit would write as a digit", "doc.json", "{\"n\\uff11\":\"\xE9\",\"b\":\"x\"}",
+       kNothing, 1, L" NOT SAVED: THE CODE PAGE LACKS A CHARACTER OF THE FILE"},
+      {"an escaped surrogate pair", "doc.json", "{\"a\":\"\\ud83d\\ude00\",\"b\":\"\xE9\"}", kNothing, 1,
+       L" NOT SAVED: THE CODE PAGE LACKS A CHARACTER OF THE FILE"},
       {"another program added a member", "doc.json", "{\"a\":\"x\"}", kOtherProgramWrites, 0,
        L" NOT SAVED: THE FILE WAS CHANGED BY ANOTHER PROGRAM"},
       {"another program wrote the same size later", "doc.json", "{\"a\":\"x\"}", kOtherProgramTouches, 0,
