@@ -93,7 +93,7 @@ if(QUORVEL_TESTS)
   set_tests_properties(crash_ends_at_once PROPERTIES TIMEOUT 120)
 
   # Viewer tests play the host: they load the built DLL like a file manager.
-  file(GLOB VIEWER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/viewer/*.cpp)
+  file(GLOB VIEWER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/viewer/*.cpp ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   if(VIEWER_TEST_SOURCES)
     add_executable(viewer_tests ${VIEWER_TEST_SOURCES})
     target_include_directories(viewer_tests PRIVATE ${CMAKE_SOURCE_DIR})

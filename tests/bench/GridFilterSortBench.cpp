@@ -6,6 +6,7 @@
 // Windows only (a viewer in this process); skipped without the data files.
 // Run: tools/bench.sh 'GridFilterSort*'
 #include "tests/bench/BenchCommon.h"
+#include "tests/bench/BenchViewer.h"
 
 #include <commctrl.h>
 
@@ -19,39 +20,7 @@ namespace {
 
 [[maybe_unused]] const bool kModelReady = (JsonModelInit(), true);
 
-// A viewer of the file inside a plain top-level window, settings without a size limit.
-class BenchViewer {
- public:
-  explicit BenchViewer(const bench::fs::path& file) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    ini_ = bench::fs::path(temp) / ("quorvel-grid-bench-" + std::to_string(GetCurrentProcessId()) + ".ini");
-    std::ofstream(ini_, std::ios::binary) << "[quorvel]\r\nmax-file-size=0\r\n";
-    IniSettingsDone();
-    SetHostIniPath(ini_.u16string());
-    parent_ = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1200, 800, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
-    window_ = CreateViewer(parent_, file.u16string(), 0);
-    viewer_ = ViewerFromWindow(window_);
-    if (window_) MoveWindow(window_, 0, 0, 1180, 760, TRUE);
-  }
-  ~BenchViewer() {
-    if (window_) CloseViewer(window_);
-    DestroyWindow(parent_);
-    IniSettingsDone();
-    std::error_code ec;
-    bench::fs::remove(ini_, ec);
-  }
-  TJsonViewer* operator->() const { return viewer_; }
-  TJsonViewer& get() const { return *viewer_; }
-  explicit operator bool() const { return viewer_ != nullptr; }
-
- private:
-  bench::fs::path ini_;
-  HWND parent_ = nullptr;
-  HWND window_ = nullptr;
-  TJsonViewer* viewer_ = nullptr;
-};
+using bench::BenchViewer;
 
 void SetFilter(TJsonViewer& v, size_t col, const wchar_t* text) {
   SetWindowTextW(v.FFilterEdits[col], text);

@@ -95,7 +95,7 @@ struct Table {
   std::u16string_view Text(size_t r, size_t) const { return cells[r]; }
 };
 
-// The order of the plain comparator through the Part's merge sort.
+// The order of the plain comparator through the viewer's stable merge sort.
 std::vector<int32_t> PlainOrder(const Table& t, std::vector<int32_t> rows, bool descending, TLocaleCompare locale) {
   std::vector<int32_t> buffer(rows.size());
   auto compare = [&](int32_t a, int32_t b) {

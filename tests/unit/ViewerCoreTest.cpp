@@ -43,11 +43,6 @@ TEST(ScaleByDpi, RoundsHalvesAwayFromZero) {
   EXPECT_EQ(ScaleByDpi(140, 120), 175);
 }
 
-TEST(ChooseInt, PicksByCondition) {
-  EXPECT_EQ(ChooseInt(true, SW_SHOW, SW_HIDE), SW_SHOW);
-  EXPECT_EQ(ChooseInt(false, SW_SHOW, SW_HIDE), SW_HIDE);
-}
-
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -1,8 +1,8 @@
 // Editing cells as a user does: the editor over a cell, what each cell takes
 // and refuses, the refused text that stays pending, saving in each encoding,
 // saves that fail or must not happen, and the question when a viewer closes.
-#include "tests/viewer/EditTestSupport.h"
-#include "tests/viewer/KeyPlay.h"
+#include "tests/support/EditTestSupport.h"
+#include "tests/support/KeyPlay.h"
 
 #include <gtest/gtest.h>
 

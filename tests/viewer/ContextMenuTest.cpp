@@ -1,8 +1,9 @@
 // The grid's context menu as it opens (entries, grey and checked states,
 // the column under the mouse, where it opens from the keyboard) and the
 // commands behind its ids.
-#include "tests/viewer/KeyPlay.h"
-#include "tests/viewer/TableReader.h"
+#include "tests/support/KeyPlay.h"
+#include "tests/support/MenuUser.h"
+#include "tests/support/TableReader.h"
 
 #include <gtest/gtest.h>
 
@@ -20,56 +21,6 @@ const char kDocument[] = R"({"title": "t", "rows": [
  {"id": 3, "name": "three", "note": "z"}
 ]})";
 
-struct MenuEntry {
-  std::wstring text;  // "-" for a separator
-  UINT id;
-  bool grey, checked;
-};
-
-// What a popup menu showed while it was open, read from a second thread,
-// which then closes it with Esc.
-struct MenuSnapshot {
-  bool opened = false;
-  RECT rect = {};
-  std::vector<MenuEntry> entries;
-  const MenuEntry* Find(UINT id) const {
-    for (const MenuEntry& e : entries)
-      if (e.id == id && e.text != L"-") return &e;
-    return nullptr;
-  }
-};
-
-struct MenuWatch {
-  DWORD owner;
-  MenuSnapshot snapshot;
-};
-
-DWORD WINAPI WatchMenu(void* data) {
-  auto* watch = static_cast<MenuWatch*>(data);
-  for (int i = 0; i < 250; ++i) {
-    HWND menuWindow = FindWindowW(L"#32768", nullptr);
-    if (menuWindow && IsWindowVisible(menuWindow)) {
-      auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
-      watch->snapshot.opened = true;
-      GetWindowRect(menuWindow, &watch->snapshot.rect);
-      for (int pos = 0, n = GetMenuItemCount(menu); pos < n; ++pos) {
-        UINT state = GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION);
-        wchar_t text[128] = {};
-        GetMenuStringW(menu, static_cast<UINT>(pos), text, 128, MF_BYPOSITION);
-        bool separator = (state & MF_SEPARATOR) != 0;
-        watch->snapshot.entries.push_back({separator ? L"-" : text, GetMenuItemID(menu, pos),
-                                           (state & MF_GRAYED) != 0, (state & MF_CHECKED) != 0});
-      }
-      PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
-      return 0;
-    }
-    Sleep(20);
-  }
-  // Nothing seen: make sure no menu loop waits on the test's thread.
-  PostThreadMessageW(watch->owner, WM_KEYDOWN, VK_ESCAPE, 0);
-  return 0;
-}
-
 class ContextMenuTest : public ViewerTest {
  protected:
   void SetUp() override {
@@ -79,22 +30,15 @@ class ContextMenuTest : public ViewerTest {
     ASSERT_EQ(GridHeaders(c.grid), (std::vector<std::wstring>{L"id", L"name", L"note"}));
   }
   // WM_CONTEXTMENU at a screen point (or from the keyboard: -1, -1).
-  MenuSnapshot OpenMenu(HWND to, int x, int y) {
-    MenuWatch watch{GetCurrentThreadId(), {}};
-    HANDLE thread = CreateThread(nullptr, 0, WatchMenu, &watch, 0, nullptr);
-    EXPECT_EQ(SendMessageW(to, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(to), MAKELPARAM(x, y)), 0);
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
-    CloseHandle(thread);
-    Pump();
-    return watch.snapshot;
-  }
-  MenuSnapshot OpenMenuFromKeyboard() { return OpenMenu(viewer, -1, -1); }
+  // The entries are read, then the menu is closed with Esc.
+  MenuSeen OpenMenu(HWND to, int x, int y) { return ContextMenuAt(to, x, y); }
+  MenuSeen OpenMenuFromKeyboard() { return OpenMenu(viewer, -1, -1); }
   HWND viewer = nullptr;
   ViewerControls c{nullptr};
 };
 
 TEST_F(ContextMenuTest, EntriesInOrderWithTheirStates) {
-  MenuSnapshot menu = OpenMenuFromKeyboard();
+  MenuSeen menu = OpenMenuFromKeyboard();
   ASSERT_TRUE(menu.opened);
   std::vector<std::wstring> texts;
   std::vector<UINT> ids;
@@ -120,7 +64,7 @@ TEST_F(ContextMenuTest, EntriesInOrderWithTheirStates) {
 
 TEST_F(ContextMenuTest, SwitchesFlipTheirFlagsAndChecks) {
   for (WPARAM id : {5005, 5006, 5009}) SendMessageW(viewer, WM_COMMAND, id, 0);
-  MenuSnapshot menu = OpenMenuFromKeyboard();
+  MenuSeen menu = OpenMenuFromKeyboard();
   ASSERT_TRUE(menu.opened);
   EXPECT_TRUE(menu.Find(5005)->checked);
   EXPECT_FALSE(menu.Find(5006)->checked);
@@ -142,7 +86,7 @@ TEST_F(ContextMenuTest, SelectCorrespondingItemNeedsAVisibleRow) {
   click.iItem = -1;
   click.iSubItem = 0;
   SendMessageW(c.tabs, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
-  MenuSnapshot menu = OpenMenuFromKeyboard();
+  MenuSeen menu = OpenMenuFromKeyboard();
   ASSERT_TRUE(menu.opened);
   EXPECT_TRUE(menu.Find(5016)->grey);
   for (UINT id : {5000u, 5001u, 5002u, 5003u, 5004u, 5007u, 5008u}) EXPECT_FALSE(menu.Find(id)->grey) << id;
@@ -152,7 +96,7 @@ TEST_F(ContextMenuTest, RightClickOnAHeaderMakesItsColumnCurrent) {
   std::wstring status = CellStatus(viewer);
   ASSERT_EQ(status, L" 1:1");
   POINT point = GridHeaderItemCentre(c.grid, 2);
-  MenuSnapshot menu = OpenMenu(viewer, point.x, point.y);
+  MenuSeen menu = OpenMenu(viewer, point.x, point.y);
   ASSERT_TRUE(menu.opened);
   EXPECT_EQ(menu.rect.left, point.x) << "TPM_RIGHTBUTTON alone: the top-left corner at the point";
   EXPECT_EQ(menu.rect.top, point.y);
@@ -189,7 +133,7 @@ TEST_F(ContextMenuTest, FromTheKeyboardItOpensAtTheCurrentCell) {
   SendMessageW(c.grid, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&cell));
   POINT corner = {cell.left, cell.bottom};
   ClientToScreen(c.grid, &corner);
-  MenuSnapshot menu = OpenMenuFromKeyboard();
+  MenuSeen menu = OpenMenuFromKeyboard();
   ASSERT_TRUE(menu.opened);
   EXPECT_EQ(menu.rect.left, corner.x);
   EXPECT_EQ(menu.rect.top, corner.y);

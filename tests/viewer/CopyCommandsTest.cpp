@@ -1,7 +1,8 @@
 // The copy commands as the context menu's command ids start them: what lands
 // on the clipboard for cells, rows, columns, JSON and JSONPath.
-#include "tests/viewer/TableReader.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/KeyPlay.h"
+#include "tests/support/TableReader.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <richedit.h>
 
@@ -17,66 +18,15 @@ using namespace quorvel::ids;
 
 namespace {
 
-std::wstring Clipboard() {
-  std::wstring text = L"<no text>";
-  if (!OpenClipboard(nullptr)) return L"<not opened>";
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-      text = chars;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
-void SetClipboard(const std::wstring& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 2 * (text.size() + 1));
-  memcpy(GlobalLock(block), text.c_str(), 2 * (text.size() + 1));
-  GlobalUnlock(block);
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
-}
-
-void SelectRows(HWND grid, const std::vector<int>& rows) {
-  LVITEMW state = {};
-  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-  state.state = LVIS_SELECTED;
-  for (int row : rows) SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
-}
-
-// A click on a cell as the grid reports it: the cell becomes current.
-void ClickCell(const ViewerControls& c, int row, int col) {
-  NMITEMACTIVATE click = {};
-  click.hdr.hwndFrom = c.grid;
-  click.hdr.idFrom = kGridId;
-  click.hdr.code = static_cast<UINT>(NM_CLICK);
-  click.iItem = row;
-  click.iSubItem = col;
-  SendMessageW(c.viewer, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
-}
-
 // The context menu's command, as the menu sends it.
 std::wstring RunCommand(HWND viewer, int command) {
-  SetClipboard(L"<before>");
+  EXPECT_TRUE(SetClipboard(L"<before>"));
   SendMessageW(viewer, WM_COMMAND, static_cast<WPARAM>(command), 0);
   return Clipboard();
 }
 
-class CopyCommandsTest : public ViewerTest {
+class CopyCommandsTest : public RootViewerTest {
  protected:
-  // The viewer with the root's table shown.
-  HWND OpenJson(const std::string& json) {
-    HWND viewer = host.Open(host.WriteFile("doc.json", json));
-    if (viewer) {
-      HWND tree = FindChild(viewer, kTreeId);
-      TreeSelect(tree, TreeRoot(tree));
-    }
-    return viewer;
-  }
   void TearDown() override { SetModifiers(false, false, false); }
 };
 

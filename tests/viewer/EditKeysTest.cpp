@@ -3,8 +3,9 @@
 // editor, Ctrl+S, the menu's structure entries per kind of table, and the
 // structure commands chosen from the menu. Every message box and popup menu
 // is answered from a second thread with a time limit, so nothing waits forever.
-#include "tests/viewer/EditTestSupport.h"
-#include "tests/viewer/KeyPlay.h"
+#include "tests/support/EditTestSupport.h"
+#include "tests/support/KeyPlay.h"
+#include "tests/support/MenuUser.h"
 
 #include <gtest/gtest.h>
 
@@ -14,76 +15,6 @@
 using namespace viewer_test;
 
 namespace {
-
-struct MenuEntry {
-  std::wstring text;  // "-" for a separator
-  UINT id;
-  bool grey, checked;
-};
-
-// A popup menu seen from a second thread: its entries are read, then the
-// entry with the wanted text is chosen with the arrow keys and Enter, or the
-// menu is closed with Esc. A menu that does not appear, or an entry that
-// cannot be chosen, ends the menu all the same.
-struct MenuScript {
-  DWORD owner = 0;
-  std::wstring choose;  // empty: only read
-  bool opened = false;
-  bool chosen = false;
-  std::vector<MenuEntry> entries;
-
-  const MenuEntry* Find(UINT id) const {
-    for (const MenuEntry& e : entries)
-      if (e.id == id && e.text != L"-") return &e;
-    return nullptr;
-  }
-
-  static int Hilited(HMENU menu) {
-    for (int pos = 0, n = GetMenuItemCount(menu); pos < n; ++pos)
-      if (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_HILITE) return pos;
-    return -1;
-  }
-
-  static DWORD WINAPI Run(void* data) {
-    auto* s = static_cast<MenuScript*>(data);
-    for (int i = 0; i < 250; ++i) {
-      HWND window = FindWindowW(L"#32768", nullptr);
-      if (!window || !IsWindowVisible(window)) {
-        Sleep(20);
-        continue;
-      }
-      auto menu = reinterpret_cast<HMENU>(SendMessageW(window, 0x01E1 /* MN_GETHMENU */, 0, 0));
-      s->opened = true;
-      int target = -1;
-      for (int pos = 0, n = GetMenuItemCount(menu); pos < n; ++pos) {
-        UINT state = GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION);
-        wchar_t text[128] = {};
-        GetMenuStringW(menu, static_cast<UINT>(pos), text, 128, MF_BYPOSITION);
-        bool separator = (state & MF_SEPARATOR) != 0;
-        s->entries.push_back({separator ? L"-" : text, GetMenuItemID(menu, pos), (state & MF_GRAYED) != 0,
-                              (state & MF_CHECKED) != 0});
-        if (!separator && !s->choose.empty() && s->choose == text) target = pos;
-      }
-      if (target >= 0 && !s->entries[static_cast<size_t>(target)].grey) {
-        for (int step = 0; step < 40 && Hilited(menu) != target; ++step) {
-          PostMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
-          Sleep(40);
-        }
-        if (Hilited(menu) == target) {
-          PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
-          for (int wait = 0; wait < 50 && IsWindowVisible(window); ++wait) Sleep(20);
-          s->chosen = !IsWindowVisible(window);
-          if (s->chosen) return 0;
-        }
-      }
-      PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
-      return 0;
-    }
-    // Nothing seen: make sure no menu loop waits on the test's thread.
-    PostThreadMessageW(s->owner, WM_KEYDOWN, VK_ESCAPE, 0);
-    return 0;
-  }
-};
 
 class EditKeysTest : public ViewerTest {
  protected:
@@ -113,16 +44,9 @@ class EditKeysTest : public ViewerTest {
     Pump();
   }
   // WM_CONTEXTMENU at a screen point, or from the keyboard (-1, -1).
-  MenuScript Menu(const ViewerControls& c, const std::wstring& choose = L"", int x = -1, int y = -1) {
-    MenuScript script;
-    script.owner = GetCurrentThreadId();
-    script.choose = choose;
-    HANDLE thread = CreateThread(nullptr, 0, MenuScript::Run, &script, 0, nullptr);
-    EXPECT_EQ(SendMessageW(c.viewer, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.viewer), MAKELPARAM(x, y)), 0);
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
-    CloseHandle(thread);
-    Pump();  // the chosen entry's command
-    return script;
+  // The entry with the text choose is chosen; without one the menu is only read.
+  MenuSeen Menu(const ViewerControls& c, const std::wstring& choose = L"", int x = -1, int y = -1) {
+    return ContextMenuAt(c.viewer, x, y, {choose});
   }
   fs::path file;
 
@@ -166,7 +90,7 @@ TEST_F(EditKeysTest, CtrlEAndCtrlRSwitchEditModeWhereverTheKeysReachTheDispatche
   }
   // The menu's check mark follows the keys.
   PressKey(c.grid, 'E', true);
-  MenuScript menu = Menu(c);
+  MenuSeen menu = Menu(c);
   ASSERT_TRUE(menu.opened);
   EXPECT_TRUE(menu.Find(cmdEditMode)->checked);
   PressKey(c.grid, 'R', true);
@@ -375,7 +299,7 @@ TEST_F(EditKeysTest, APendingEditIsCommittedWhenTheUserMovesOn) {
     } else if (name == "Ctrl+S in the editor") {
       PressKey(editor, 'S', true);
     } else if (name == "the menu's edit mode") {
-      MenuScript menu = Menu(c, L"Edit mode (Ctrl+E)");
+      MenuSeen menu = Menu(c, L"Edit mode (Ctrl+E)");
       EXPECT_TRUE(menu.chosen);
     } else if (name == "the focus to the tree") {
       SetFocus(c.tree);
@@ -503,7 +427,7 @@ TEST_F(EditKeysTest, TheMenusStructureEntriesFollowTheKindOfTable) {
     ViewerControls c = Open(t.json, t.editMode, t.fileName);
     if (t.row < 0) SelectRows(c.grid, {});
     ClickCell(c, t.row, t.col);
-    MenuScript menu = Menu(c);
+    MenuSeen menu = Menu(c);
     ASSERT_TRUE(menu.opened);
     EXPECT_EQ(!menu.Find(cmdInsertRowBelow)->grey, t.insert);
     EXPECT_EQ(!menu.Find(cmdDeleteRow)->grey, t.deleteRow);
@@ -537,7 +461,7 @@ TEST_F(EditKeysTest, StructureEntriesAndTheirCommandIdsDoTheSame) {
       ClickCell(c, 0, 1);
       BoxScript boxes(Answers({IDYES}));
       if (fromMenu) {
-        MenuScript menu = Menu(c, t.entry);
+        MenuSeen menu = Menu(c, t.entry);
         EXPECT_TRUE(menu.chosen);
       } else {
         Command(c, t.id);
@@ -559,7 +483,7 @@ TEST_F(EditKeysTest, DeleteColumnFromTheMenuWorksOnTheColumnUnderTheMouse) {
     SCOPED_TRACE(button == IDYES ? "Yes" : "No");
     POINT point = GridHeaderItemCentre(c.grid, 2);
     BoxScript boxes(Answers({button}));
-    MenuScript menu = Menu(c, L"Delete column", point.x, point.y);
+    MenuSeen menu = Menu(c, L"Delete column", point.x, point.y);
     EXPECT_TRUE(menu.chosen);
     EXPECT_EQ(boxes.Wait(), std::vector<std::wstring>{L"Delete column \"c\"?"});
   }
@@ -581,7 +505,7 @@ TEST_F(EditKeysTest, AGreyEntryCannotBeChosen) {
   ViewerControls c = Open("[1, 2]");
   Beeps beeps(host.Module());
   BoxScript boxes({});
-  MenuScript menu = Menu(c, L"Delete column");
+  MenuSeen menu = Menu(c, L"Delete column");
   EXPECT_TRUE(menu.opened);
   EXPECT_FALSE(menu.chosen);
   EXPECT_TRUE(boxes.Wait().empty());

@@ -12,7 +12,7 @@
 
 #include "host/HostParams.h"
 #include "tests/model/TempFolder.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/ViewerHarness.h"
 
 namespace fs = std::filesystem;
 

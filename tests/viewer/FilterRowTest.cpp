@@ -1,9 +1,9 @@
 // The filter row as a user meets it: typing into the boxes, the rows and
 // status that follow, the current cell after a pass, and filters carried to
 // the next table with Ctrl+Shift.
-#include "tests/viewer/GridProbe.h"
-#include "tests/viewer/TableReader.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/GridProbe.h"
+#include "tests/support/TableReader.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

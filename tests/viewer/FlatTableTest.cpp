@@ -1,8 +1,8 @@
 // Flat tables as the user sees them: key-path columns, cells, the missing
 // text, the plain table when a level does not fit, and the flat mark in the
 // status bar.
-#include "tests/viewer/TableReader.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/TableReader.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Column widths, decimal alignment and the painting of cells and header
 // items, as a user sees them in the grid.
-#include "tests/viewer/GridProbe.h"
-#include "tests/viewer/TableReader.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/GridProbe.h"
+#include "tests/support/TableReader.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // The plain tables a user sees in the grid for the document root: columns,
 // cells, missing texts and the settings that change them, and the flat-level
 // menu and commands.
-#include "tests/viewer/EditTestSupport.h"
-#include "tests/viewer/TableReader.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/EditTestSupport.h"
+#include "tests/support/MenuUser.h"
+#include "tests/support/TableReader.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -110,60 +111,16 @@ TEST_F(GridTableTest, FlatLevelCommandRebuildsOnlyOnAChange) {
   EXPECT_EQ(host.Setting("FlatViewLevel"), "<none>") << "back at the level read";
 }
 
-// Plays the user at the level menu from a second thread: reads the check
-// marks of the open menu, then picks an item with the keyboard.
-class LevelMenuUser {
- public:
-  // With a relay, the host first acts from inside the menu's loop: the
-  // message goes to that window, and the pick follows if the menu is still open.
-  explicit LevelMenuUser(int pick, HWND relay = nullptr, UINT message = 0, LPARAM lParam = 0)
-      : pick_(pick), relay_(relay), message_(message), lParam_(lParam) {
-    thread_ = CreateThread(nullptr, 0, &LevelMenuUser::Run, this, 0, nullptr);
-  }
-  ~LevelMenuUser() {
-    WaitForSingleObject(thread_, 10000);
-    CloseHandle(thread_);
-  }
-  // Check marks of the items "0", "1", "2" as a string such as "-x-", or "" when no menu opened.
-  std::string Checks() {
-    WaitForSingleObject(thread_, 10000);
-    return checks_;
-  }
+// The user at the level menu: reads its check marks, then picks the item
+// "0", "1" or "2" with the keyboard (below 0: closes it with Esc). With a
+// relay, the host first acts from inside the menu's loop: the message goes
+// to that window, and the pick follows if the menu is still open.
+MenuPlan LevelPick(int pick, HWND relay = nullptr, UINT message = 0, LPARAM lParam = 0) {
+  return {L"", pick < 0 ? -1 : pick + 1, relay, message, lParam};
+}
 
- private:
-  static DWORD WINAPI Run(void* self) {
-    auto* user = static_cast<LevelMenuUser*>(self);
-    HWND menu = nullptr;
-    for (int i = 0; i < 500 && !menu; ++i) {
-      menu = FindWindowW(L"#32768", nullptr);
-      if (menu && !IsWindowVisible(menu)) menu = nullptr;
-      if (!menu) Sleep(10);
-    }
-    if (!menu) return 0;
-    HMENU handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
-    for (UINT id = cmdFlatLevel0; id <= cmdFlatLevel2; ++id)
-      user->checks_ += (GetMenuState(handle, id, MF_BYCOMMAND) & MF_CHECKED) ? 'x' : '-';
-    if (user->relay_) {
-      PostMessageW(user->relay_, user->message_, 0, user->lParam_);
-      Sleep(300);
-      if (!IsWindow(menu) || !IsWindowVisible(menu)) return 0;
-    }
-    if (user->pick_ < 0) {
-      PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    } else {
-      for (int i = 0; i <= user->pick_; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-      PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-    }
-    return 0;
-  }
-
-  int pick_;
-  HWND relay_;
-  UINT message_;
-  LPARAM lParam_;
-  HANDLE thread_ = nullptr;
-  std::string checks_;
-};
+// Check marks of the items "0", "1", "2" as a string such as "-x-", or "" when no menu opened.
+std::string LevelChecks(MenuUser& user) { return user.Wait().Checks(cmdFlatLevel0, cmdFlatLevel2); }
 
 void ClickLevelPart(const ViewerControls& c) {
   NMMOUSE click = {};
@@ -178,16 +135,16 @@ void ClickLevelPart(const ViewerControls& c) {
 TEST_F(GridTableTest, LevelMenuChecksTheCurrentLevelAndAppliesTheChoice) {
   ViewerControls c = OpenRoot(R"([{"id": 1, "pos": {"x": 2}}])");
   {
-    LevelMenuUser user(2);
+    MenuUser user(LevelPick(2));
     ClickLevelPart(c);
-    EXPECT_EQ(user.Checks(), "x--");
+    EXPECT_EQ(LevelChecks(user), "x--");
   }
   EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 2+");
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"id|pos.x");
   {
-    LevelMenuUser user(-1);  // closed without a choice
+    MenuUser user(LevelPick(-1));  // closed without a choice
     ClickLevelPart(c);
-    EXPECT_EQ(user.Checks(), "--x");
+    EXPECT_EQ(LevelChecks(user), "--x");
   }
   EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 2+");
   host.Close(c.viewer);
@@ -200,9 +157,9 @@ TEST_F(GridTableTest, LevelFiveFromTheSettingsShowsNoCheckMarkUntilALevelIsChose
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"a.b.c") << "tried from level 5 down";
   EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 5+");
   {
-    LevelMenuUser user(2);
+    MenuUser user(LevelPick(2));
     ClickLevelPart(c);
-    EXPECT_EQ(user.Checks(), "---");
+    EXPECT_EQ(LevelChecks(user), "---");
   }
   EXPECT_EQ(StatusText(c.statusBar, sbFlat), L" Flat: 2+");
 }
@@ -228,14 +185,14 @@ TEST_F(GridTableTest, AViewerClosedWhileItsMenuIsOpenGoesOnceTheMenuEnds) {
     hostActs.ResetActions();
     {
       // Level 2 (or the context menu's third entry) picked once the host has acted.
-      LevelMenuUser user(2, hostActs.Window(), t.action, reinterpret_cast<LPARAM>(c.viewer));
+      MenuUser user(LevelPick(2, hostActs.Window(), t.action, reinterpret_cast<LPARAM>(c.viewer)));
       if (t.levelMenu) {
         ClickLevelPart(c);
       } else {
         SendMessageW(c.viewer, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.viewer), MAKELPARAM(-1, -1));
         Pump();
       }
-      user.Checks();
+      LevelChecks(user);
     }
     Pump();
     EXPECT_EQ(hostActs.Actions(), 1);

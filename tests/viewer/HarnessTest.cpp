@@ -1,5 +1,5 @@
 // The harness's own moving part: a message box answered from a second thread.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

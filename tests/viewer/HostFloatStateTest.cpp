@@ -2,8 +2,8 @@
 // with some toolchains do: the viewer opens, sorts, filters, edits and shows
 // the text page of numbers that raise every flag, nothing traps, and the
 // host finds its own state again after each call and message.
-#include "tests/viewer/EditTestSupport.h"
-#include "tests/viewer/GridProbe.h"
+#include "tests/support/EditTestSupport.h"
+#include "tests/support/GridProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The viewer's keyboard as a user meets it: the cell cursor and its status
 // part, scrolling, the focus cycle, the focus the viewer window passes on,
 // the keys handed back to the host, and the links that Alt+click opens.
-#include "tests/viewer/KeyPlay.h"
-#include "tests/viewer/TableReader.h"
+#include "tests/support/KeyPlay.h"
+#include "tests/support/TableReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Where the controls stand, how big the fonts are, which colours are set,
 // at 96 DPI, after a DPI change and for several font sizes.
-#include "tests/viewer/GridProbe.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/GridProbe.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <richedit.h>
 

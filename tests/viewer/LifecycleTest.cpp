@@ -1,6 +1,6 @@
 // A viewer's life as the host sees it: the window it gets, the files that
 // give none, the settings written back at close, and closing itself.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

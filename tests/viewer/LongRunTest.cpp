@@ -1,8 +1,8 @@
 // A host process that runs for days: viewers that come and go, in every way a
 // host ends them, and the library loaded and unloaded again, leave nothing
 // behind in the host's process.
-#include "tests/viewer/ResourceCounts.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/ResourceCounts.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The host's find command through ListSearchTextW: on the grid cell by cell
 // over the visible rows, on the text page in whatever the text view holds;
 // continuing, reversing, starting over, beeping at the end, always 0.
-#include "tests/viewer/KeyPlay.h"
-#include "tests/viewer/TableReader.h"
+#include "tests/support/KeyPlay.h"
+#include "tests/support/TableReader.h"
 
 #include <richedit.h>
 

@@ -7,8 +7,9 @@
 //
 // Not run by default (a disabled test); tools/soak.sh runs it:
 //   tools/soak.sh [cycles]        (QUORVEL_SOAK_CYCLES, default 300)
-#include "tests/viewer/ResourceCounts.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/KeyPlay.h"
+#include "tests/support/ResourceCounts.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -59,18 +60,10 @@ void ClickHeader(const ViewerControls& c, int column) {
   SendMessageW(c.tabs, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
 }
 
-void ClickCell(const ViewerControls& c, int row, int column) {
-  NMITEMACTIVATE click = {};
-  click.hdr.hwndFrom = c.grid;
-  click.hdr.idFrom = kGridId;
-  click.hdr.code = static_cast<UINT>(NM_CLICK);
-  click.iItem = row;
-  click.iSubItem = column;
-  SendMessageW(c.tabs, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
-  LVITEMW state = {};
-  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  state.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(c.grid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+// A click on a cell: the cell becomes current and its row the selection.
+void ClickRow(const ViewerControls& c, int row, int column) {
+  ClickCell(c, row, column);
+  SelectRows(c.grid, {row});
 }
 
 void SelectTreeItem(HWND tree, HTREEITEM item) {
@@ -99,9 +92,9 @@ void Session(PluginHost& host, const fs::path& file, int cycle) {
   HTREEITEM root = TreeItem(c.tree, TVGN_ROOT);
   SendMessageW(c.tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
   SelectTreeItem(c.tree, TreeItem(c.tree, TVGN_CHILD, root));
-  ClickCell(c, 1, 1);
+  ClickRow(c, 1, 1);
   SelectTreeItem(c.tree, root);
-  ClickCell(c, 5, 1);
+  ClickRow(c, 5, 1);
 
   // Sort by a column, both ways; by the keyboard too.
   ClickHeader(c, 2);
@@ -114,7 +107,7 @@ void Session(PluginHost& host, const fs::path& file, int cycle) {
   TypeFilter(c, 1, L"");
 
   // Edit: edit mode, a cell of the "id" column opened with Enter, typed, committed; saved.
-  ClickCell(c, 2, 0);
+  ClickRow(c, 2, 0);
   SetFocus(c.grid);
   Key(c.grid, 'E', true);
   Key(c.grid, VK_RETURN);

@@ -1,9 +1,9 @@
 // Sorting by header clicks as a user sees it: the cycle, the order of
 // numbers, texts and empty cells, stability, the header flags, and the
 // current row that stays on its node.
-#include "tests/viewer/GridProbe.h"
-#include "tests/viewer/TableReader.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/GridProbe.h"
+#include "tests/support/TableReader.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Inserting and deleting rows and deleting columns as a user does through
 // the context menu's commands: the blank values and new names, the
 // questions, the refusals, and the views rebuilt afterwards.
-#include "tests/viewer/EditTestSupport.h"
+#include "tests/support/EditTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The repo's test host as a new user meets it: after a file opens, the keys
 // work at once (the viewer passed its focus on to the grid), and Ctrl+F
 // pressed in the grid comes back to the host, which opens its find bar.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

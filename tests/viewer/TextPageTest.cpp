@@ -1,7 +1,8 @@
 // The text page as a user sees it: the node's indented text, the colours of
 // the lines on screen, and the selection carried between grid and text.
-#include "tests/viewer/TableReader.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/KeyPlay.h"
+#include "tests/support/TableReader.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <richedit.h>
 
@@ -76,56 +77,13 @@ void Select(HWND textView, LONG start, LONG end) {
   SendMessageW(textView, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
 }
 
-void SelectRows(HWND grid, const std::vector<int>& rows) {
-  LVITEMW state = {};
-  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-  state.state = LVIS_SELECTED;
-  for (int row : rows) SendMessageW(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
-}
-
-void ClickCell(const ViewerControls& c, int row, int col) {
-  NMITEMACTIVATE click = {};
-  click.hdr.hwndFrom = c.grid;
-  click.hdr.idFrom = kGridId;
-  click.hdr.code = static_cast<UINT>(NM_CLICK);
-  click.iItem = row;
-  click.iSubItem = col;
-  SendMessageW(c.viewer, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
-}
-
-std::vector<int> SelectedRows(HWND grid) {
-  std::vector<int> rows;
-  for (int row = ListView_GetNextItem(grid, -1, LVNI_SELECTED); row >= 0; row = ListView_GetNextItem(grid, row, LVNI_SELECTED))
-    rows.push_back(row);
-  return rows;
-}
-
 // The current cell's text, as "Copy" puts it on the clipboard.
 std::wstring CurrentCellText(HWND viewer) {
   SendMessageW(viewer, WM_COMMAND, cmdCopy, 0);
-  std::wstring text;
-  if (!OpenClipboard(nullptr)) return L"<not opened>";
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(GlobalLock(data));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return text;
+  return Clipboard();
 }
 
-class TextPageTest : public ViewerTest {
- protected:
-  // The viewer with the root shown.
-  HWND OpenJson(const std::string& json) {
-    HWND viewer = host.Open(host.WriteFile("doc.json", json));
-    if (viewer) {
-      HWND tree = FindChild(viewer, kTreeId);
-      TreeSelect(tree, TreeRoot(tree));
-    }
-    return viewer;
-  }
-};
+class TextPageTest : public RootViewerTest {};
 
 TEST_F(TextPageTest, ShowsTheNodesIndentedTextWhenThePageShows) {
   HWND viewer = OpenJson(R"({"a": [1, 2], "b": {}})");

@@ -2,8 +2,8 @@
 // groups of 1,000 ("[0 … 999]"), filled when expanded, while every place the
 // viewer counts (status part 1, the initial selection, a grid row's item)
 // still counts the document's children.
-#include "tests/viewer/TableReader.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/TableReader.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The tree as the user sees it: labels, expand buttons, lazy expansion, the
 // initial selection by the document's shape, what a selection shows, and
 // selecting the item of a grid row.
-#include "tests/viewer/TableReader.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/TableReader.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Messages as the viewer window and its controls receive them: the filter
 // timer, commands nobody serves, notifications that are never refused, and
 // the grid's cell texts that the list view asks for through the tab control.
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <gtest/gtest.h>
 

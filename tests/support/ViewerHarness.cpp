@@ -1,5 +1,5 @@
-#include "tests/viewer/ViewerHarness.h"
-#include "tests/viewer/TableReader.h"
+#include "tests/support/ViewerHarness.h"
+#include "tests/support/TableReader.h"
 
 #include <windowsx.h>
 
@@ -177,6 +177,15 @@ GuardWatch::~GuardWatch() {
 }
 
 ViewerTest::ViewerTest() : host(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+HWND RootViewerTest::OpenJson(const std::string& json) {
+  HWND viewer = host.Open(host.WriteFile("doc.json", json));
+  if (viewer) {
+    HWND tree = FindChild(viewer, kTreeId);
+    TreeSelect(tree, TreeRoot(tree));
+  }
+  return viewer;
+}
 
 void Pump(int milliseconds) {
   DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);

@@ -1,4 +1,4 @@
-#include "tests/viewer/TableReader.h"
+#include "tests/support/TableReader.h"
 
 namespace viewer_test {
 

@@ -3,9 +3,9 @@
 // and read the files that a save wrote.
 #pragma once
 
-#include "tests/viewer/KeyPlay.h"
-#include "tests/viewer/TableReader.h"
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/KeyPlay.h"
+#include "tests/support/TableReader.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <atomic>
 #include <fstream>
@@ -39,21 +39,6 @@ inline void Command(const ViewerControls& c, int id) {
   SendMessageW(c.viewer, WM_COMMAND, static_cast<WPARAM>(id), 0);
   Pump();
 }
-
-inline void SendGridClick(const ViewerControls& c, UINT code, int row, int col) {
-  NMITEMACTIVATE click = {};
-  click.hdr.hwndFrom = c.grid;
-  click.hdr.idFrom = kGridId;
-  click.hdr.code = code;
-  click.iItem = row;
-  click.iSubItem = col;
-  SendMessageW(c.viewer, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
-  Pump();
-}
-
-inline void DoubleClick(const ViewerControls& c, int row, int col) { SendGridClick(c, NM_DBLCLK, row, col); }
-// Makes a cell current, as a click on it does.
-inline void ClickCell(const ViewerControls& c, int row, int col) { SendGridClick(c, NM_CLICK, row, col); }
 
 inline HWND Editor(const ViewerControls& c) { return FindChild(c.grid, kCellEditorId); }
 

@@ -4,7 +4,7 @@
 // import table so that nothing is started.
 #pragma once
 
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/ViewerHarness.h"
 
 #include <string>
 #include <vector>
@@ -26,8 +26,15 @@ void SelectRows(HWND grid, const std::vector<int>& rows);
 std::wstring CellStatus(HWND viewer);
 int HorizontalScroll(HWND grid);
 std::wstring Clipboard();  // "<none>" without a text
-void SetClipboard(const std::wstring& text);
+// False when the clipboard could not be opened.
+bool SetClipboard(const std::wstring& text);
 int ColumnWidth(HWND grid, int col);
+
+// A click on a cell as the grid reports it to the viewer (NM_CLICK, NM_DBLCLK).
+void SendGridClick(const ViewerControls& c, UINT code, int row, int col);
+// Makes a cell current, as a click on it does.
+inline void ClickCell(const ViewerControls& c, int row, int col) { SendGridClick(c, NM_CLICK, row, col); }
+inline void DoubleClick(const ViewerControls& c, int row, int col) { SendGridClick(c, NM_DBLCLK, row, col); }
 
 // Records the key-downs that reach the host's window while it lives.
 class HostKeys {

@@ -93,6 +93,13 @@ class ViewerTest : public ::testing::Test {
   PluginHost host;
 };
 
+// A viewer test whose documents open with the root's table shown.
+class RootViewerTest : public ViewerTest {
+ protected:
+  // A file "doc.json" of this text, opened, with the tree's root selected.
+  HWND OpenJson(const std::string& json);
+};
+
 // Handles the pending messages of this thread, then keeps doing so until the
 // time has passed.
 void Pump(int milliseconds = 0);

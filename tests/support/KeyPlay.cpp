@@ -1,4 +1,4 @@
-#include "tests/viewer/KeyPlay.h"
+#include "tests/support/KeyPlay.h"
 
 #include <cstring>
 
@@ -57,8 +57,8 @@ std::wstring Clipboard() {
   return text;
 }
 
-void SetClipboard(const std::wstring& text) {
-  if (!OpenClipboard(nullptr)) return;
+bool SetClipboard(const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) return false;
   EmptyClipboard();
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
   if (block) {
@@ -67,6 +67,18 @@ void SetClipboard(const std::wstring& text) {
     if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
   }
   CloseClipboard();
+  return true;
+}
+
+void SendGridClick(const ViewerControls& c, UINT code, int row, int col) {
+  NMITEMACTIVATE click = {};
+  click.hdr.hwndFrom = c.grid;
+  click.hdr.idFrom = kGridId;
+  click.hdr.code = code;
+  click.iItem = row;
+  click.iSubItem = col;
+  SendMessageW(c.viewer, WM_NOTIFY, kGridId, reinterpret_cast<LPARAM>(&click));
+  Pump();
 }
 
 int ColumnWidth(HWND grid, int col) {

@@ -1,4 +1,4 @@
-#include "tests/viewer/ResourceCounts.h"
+#include "tests/support/ResourceCounts.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "tests/viewer/GridProbe.h"
+#include "tests/support/GridProbe.h"
 
-#include "tests/viewer/ViewerHarness.h"
+#include "tests/support/ViewerHarness.h"
 
 namespace viewer_test {
 
