@@ -104,6 +104,10 @@ HostKeys::~HostKeys() {
 
 const std::vector<int>& HostKeys::Received() {
   Pump(50);
+  // A key handed back travels through the system's input queue, which a busy
+  // machine may be slow to empty: the focus on the host says one is on its way.
+  const DWORD end = GetTickCount() + 10000;
+  while (keys_.empty() && GetFocus() == window_ && static_cast<LONG>(GetTickCount() - end) < 0) Pump(20);
   return keys_;
 }
 
