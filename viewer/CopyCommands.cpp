@@ -11,18 +11,12 @@
 #include "viewer/CopyCommandsLogic.h"
 #include "viewer/GridTable.h"
 #include "viewer/TreePane.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
 
 namespace {
-
-HWND GridHeader(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)); }
-
-int32_t ColumnCount(HWND grid) {
-  HWND header = GridHeader(grid);
-  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
 
 // Top to bottom, walking only the selected rows.
 std::vector<int32_t> SelectedRows(HWND grid) {
@@ -32,12 +26,6 @@ std::vector<int32_t> SelectedRows(HWND grid) {
        row = static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED)))
     rows.push_back(row);
   return rows;
-}
-
-std::u16string HeaderText(HWND grid, int32_t col) {
-  wchar_t buffer[kGridTextBufferSize] = {};
-  if (!GetHeaderItemText(GridHeader(grid), col, buffer, kGridTextBufferSize)) return {};
-  return reinterpret_cast<const char16_t*>(buffer);
 }
 
 std::u16string CellText(const TJsonViewer& viewer, int32_t row, int32_t col) {
@@ -140,7 +128,7 @@ void TJsonViewer::CopyAsJson() {
   }
   TJsonCopySource source;
   for (int32_t col = 0; col < columns; ++col) {
-    source.headers.push_back(HeaderText(FGrid, col));
+    source.headers.push_back(HeaderText(GridHeader(FGrid), col));
     source.shown.push_back(SendMessageW(FGrid, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(col), 0) != 0);
   }
   if (ChooseJsonCopyForm(columns, source.headers[0]) == TJsonCopyForm::CellCopy) {

@@ -82,24 +82,4 @@ class TSelect {
   HGDIOBJ FOld;
 };
 
-// A window's drawing switched off (WM_SETREDRAW) for the scope; however the
-// scope ends, drawing resumes and the window is repainted as repaint says
-// (RedrawWindow flags).
-class TRedrawScope {
- public:
-  explicit TRedrawScope(HWND window, UINT repaint = RDW_INVALIDATE | RDW_ERASE) : FWindow(window), FRepaint(repaint) {
-    SendMessageW(FWindow, WM_SETREDRAW, FALSE, 0);
-  }
-  ~TRedrawScope() {
-    SendMessageW(FWindow, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(FWindow, nullptr, nullptr, FRepaint);
-  }
-  TRedrawScope(const TRedrawScope&) = delete;
-  TRedrawScope& operator=(const TRedrawScope&) = delete;
-
- private:
-  HWND FWindow;
-  UINT FRepaint;
-};
-
 } // namespace quorvel

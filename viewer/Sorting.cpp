@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "viewer/SortingLogic.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -15,10 +16,6 @@ constexpr DWORD kLocaleFlags = NORM_IGNORECASE | NORM_IGNOREWIDTH | SORT_DIGITSA
 const wchar_t* Wide(std::u16string_view text) {
   // An empty view may have no storage; the call wants a valid pointer.
   return text.data() ? reinterpret_cast<const wchar_t*>(text.data()) : L"";
-}
-
-HWND GridHeader(HWND grid) {
-  return grid ? reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)) : nullptr;
 }
 
 struct TCellColumn {
@@ -57,8 +54,7 @@ void TJsonViewer::MergeSortViewRows(int32_t first, int32_t last) {
 }
 
 void TJsonViewer::SortByColumn(int32_t col) {
-  HWND header = GridHeader(FGrid);
-  int32_t columns = header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  int32_t columns = ColumnCount(FGrid);
   if (FCells.size() < 2 || col < 0 || col >= columns) return;
   if (col == FSortColumn) {
     if (!FSortDescending) {
@@ -80,7 +76,7 @@ void TJsonViewer::SortByColumn(int32_t col) {
 void TJsonViewer::UpdateSortArrows() {
   HWND header = GridHeader(FGrid);
   if (!header) return;
-  int32_t count = static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  int32_t count = HeaderCount(header);
   for (int32_t i = 0; i < count; ++i) {
     HDITEMW item = {};
     item.mask = HDI_FORMAT;

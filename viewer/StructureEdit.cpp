@@ -9,6 +9,7 @@
 #include "viewer/CellEditLogic.h"
 #include "viewer/GridTable.h"
 #include "viewer/StructureEditLogic.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -16,11 +17,6 @@ namespace quorvel {
 namespace {
 
 constexpr char16_t kStatusNothingDeleted[] = u" NOTHING DELETED";
-
-int32_t HeaderCount(HWND grid) {
-  HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
-  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
 
 // The column's own name; none past the record.
 const std::string* ColumnName(const TJsonViewer& viewer, int32_t col) {
@@ -45,7 +41,7 @@ std::u16string QuestionName(std::string_view name) {
   return shown;
 }
 
-bool OnTextPage(const TJsonViewer& viewer) { return SendMessageW(viewer.FTabs, TCM_GETCURSEL, 0, 0) == 1; }
+bool OnTextPage(const TJsonViewer& viewer) { return CurrentTab(viewer.FTabs) == 1; }
 
 void Refuse(TJsonViewer& viewer, const char16_t* status) {
   MessageBeep(MB_ICONWARNING);
@@ -99,7 +95,7 @@ bool TJsonViewer::CanInsertRow(int32_t row) {
 }
 
 bool TJsonViewer::CanDeleteColumn(int32_t col) {
-  if (!FEditMode || !FCurrentNode || col < 0 || col >= HeaderCount(FGrid)) return false;
+  if (!FEditMode || !FCurrentNode || col < 0 || col >= ColumnCount(FGrid)) return false;
   if (FIsFlatTable)
     return !FRowNodes.empty() && Kind(FRowNodes[0]) == jkObject && static_cast<size_t>(col) < FColumnKeys.size() &&
            !FColumnKeys[static_cast<size_t>(col)].empty();
