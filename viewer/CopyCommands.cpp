@@ -10,6 +10,7 @@
 #include "model/JsonNode.h"
 #include "viewer/CopyCommandsLogic.h"
 #include "viewer/GridTable.h"
+#include "viewer/Handles.h"
 #include "viewer/TreePane.h"
 #include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
@@ -66,25 +67,17 @@ HTREEITEM SkipGroups(HWND tree, HTREEITEM item, LPARAM& data) {
 
 void CopyTextToClipboard(const std::u16string& text) {
   size_t bytes = 2 * (text.size() + 1);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  TUniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes));
   if (!block) return;
-  void* target = GlobalLock(block);
-  if (!target) {
-    GlobalFree(block);
-    return;
-  }
+  void* target = GlobalLock(block.get());
+  if (!target) return;
   std::memcpy(target, text.c_str(), bytes);
-  GlobalUnlock(block);
-  if (!OpenClipboard(nullptr)) {
-    GlobalFree(block);
-    return;
-  }
-  struct TClose {
-    ~TClose() { CloseClipboard(); }
-  } close;
+  GlobalUnlock(block.get());
+  TOpenClipboard clipboard;
+  if (!clipboard) return;
   EmptyClipboard();
   // Only a block the clipboard took is the clipboard's.
-  if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+  if (SetClipboardData(CF_UNICODETEXT, block.get())) block.release();
 }
 
 void TJsonViewer::CopyCell() {
