@@ -113,13 +113,10 @@ void TJsonViewer::BeginCellEdit(int32_t row, int32_t col) {
   SendMessageW(editor, EM_SETLIMITTEXT, 0, 0);
   SetWindowTextW(editor, reinterpret_cast<const wchar_t*>(NodeDisplayText(node).c_str()));
   // The commit goes into this node, wherever a sort or a filter pass moves its row.
-  FEditNode = node;
-  FEditDataRow = DataRowOf(*this, row);
   // What the control holds may differ from the display text (it ends a text
   // at U+0000): committing it untouched must change nothing.
-  FEditStartText = WindowText(editor);
+  FEdit.Open(node, DataRowOf(*this, row), WindowText(editor));
   FCellEditor = editor;
-  FEditorKeyHandled = false;
   SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
   FOldEditorProc = Subclass(editor, CellEditorWndProc, this);
   SendMessageW(editor, EM_SETSEL, 0, -1);
@@ -132,13 +129,13 @@ void TJsonViewer::EndCellEdit(bool commit) {
   if (!FCellEditor) return;
   if (!IsWindow(FCellEditor)) {
     FCellEditor = nullptr;
-    FEditNode = nullptr;
+    FEdit.Close();
     return;
   }
   TFlagScope ending(FEndingEdit, true);
   if (commit) {
     std::u16string text = WindowText(FCellEditor);
-    if (text != FEditStartText && !ApplyToNode(*this, FEditNode, FEditDataRow, FEditCol, text)) {
+    if (text != FEdit.StartText && !ApplyToNode(*this, FEdit.Node, FEdit.DataRow, FEditCol, text)) {
       MessageBeep(MB_ICONWARNING);
       SetFocus(FCellEditor);
       SendMessageW(FCellEditor, EM_SETSEL, 0, -1);
@@ -147,16 +144,10 @@ void TJsonViewer::EndCellEdit(bool commit) {
   }
   HWND editor = FCellEditor;
   FCellEditor = nullptr;
-  FEditNode = nullptr;
-  FEditDataRow = -1;
-  FEditStartText.clear();
+  FEdit.Close();
   DestroyWindow(editor);
   FEndingEdit = false;
   SetModeStatus(u"");
-}
-
-bool TJsonViewer::ApplyCellEdit(int32_t row, int32_t col, const std::u16string& text) {
-  return ApplyToNode(*this, GetCellNode(row, col), DataRowOf(*this, row), col, text);
 }
 
 void TJsonViewer::SetModeStatus(const std::u16string& message) {

@@ -294,10 +294,10 @@ bool EndViewerWithItsWindow(HWND window, UINT message) {
       viewer->FWindow = nullptr;  // going already: nothing left to destroy or write
       // A close whose question is open frees the viewer itself when it returns;
       // so does the command whose delete question is open.
-      if (!viewer->FClosing && viewer->FAsking) {
-        viewer->FClosing = true;
-        viewer->FCloseDeferred = true;
-      } else if (!viewer->FClosing) {
+      if (!viewer->FClose.Closing && viewer->FClose.Asking) {
+        viewer->FClose.Closing = true;
+        viewer->FClose.Deferred = true;
+      } else if (!viewer->FClose.Closing) {
         delete viewer;
       }
     }
@@ -318,21 +318,21 @@ void EndViewer(TJsonViewer* viewer) {
 
 void CloseViewer(HWND window) {
   TJsonViewer* viewer = ViewerFromWindow(window);
-  if (!viewer || viewer->FClosing) return;
+  if (!viewer || viewer->FClose.Closing) return;
   // The host's messages keep running while the close question is open; a
   // second close request then must not free the viewer under the first.
-  viewer->FClosing = true;
+  viewer->FClose.Closing = true;
   // So they do while a delete question is open: the viewer must outlive it.
-  if (viewer->FAsking) {
-    viewer->FCloseDeferred = true;
+  if (viewer->FClose.Asking) {
+    viewer->FClose.Deferred = true;
     return;
   }
   EndViewer(viewer);
 }
 
 void RunDeferredClose(TJsonViewer* viewer) {
-  if (!viewer || !viewer->FCloseDeferred || viewer->FAsking) return;
-  viewer->FCloseDeferred = false;
+  if (!viewer || !viewer->FClose.Deferred || viewer->FClose.Asking) return;
+  viewer->FClose.Deferred = false;
   EndViewer(viewer);
 }
 

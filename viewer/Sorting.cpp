@@ -37,15 +37,9 @@ int32_t CompareCellText(std::u16string_view a, std::u16string_view b) {
   return CompareCellTextWith(a, b, SystemLocaleCompare);
 }
 
-int32_t TJsonViewer::CompareRowsBySortColumn(int32_t a, int32_t b) {
-  TCellColumn column{FCells};
-  size_t col = static_cast<size_t>(FSortColumn);
-  int32_t r = CompareCellText(column.Text(static_cast<size_t>(a), col), column.Text(static_cast<size_t>(b), col));
-  return FSortDescending ? -r : r;
-}
-
-// The order CompareRowsBySortColumn gives through the merge sort, reached
-// with each cell's number and locale rank read once.
+// The rows in the order CompareCellText gives the sort column's texts
+// (reversed when descending), through the merge sort, reached with each
+// cell's number and locale rank read once.
 void TJsonViewer::MergeSortViewRows(int32_t first, int32_t last) {
   if (FSortColumn < 0 || first < 0 || last <= first || static_cast<size_t>(last) >= FViewRows.size()) return;
   std::vector<int32_t> range(FViewRows.begin() + first, FViewRows.begin() + last + 1);

@@ -53,14 +53,14 @@ void Refuse(TJsonViewer& viewer, const char16_t* status) {
 // that comes meanwhile waits for the answer, and a closing viewer deletes nothing.
 bool Confirm(TJsonViewer& viewer, const std::u16string& question) {
   bool wasEnding = viewer.FEndingEdit;
-  bool wasAsking = viewer.FAsking;
+  bool wasAsking = viewer.FClose.Asking;
   viewer.FEndingEdit = true;
-  viewer.FAsking = true;
+  viewer.FClose.Asking = true;
   int answer = MessageBoxW(viewer.FWindow, reinterpret_cast<const wchar_t*>(question.c_str()), L"quorvel",
                            MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
   viewer.FEndingEdit = wasEnding;
-  viewer.FAsking = wasAsking;
-  return answer == IDYES && !viewer.FClosing;
+  viewer.FClose.Asking = wasAsking;
+  return answer == IDYES && !viewer.FClose.Closing;
 }
 
 // Nodes taken out of the document are freed only once the tree, the grid

@@ -240,7 +240,7 @@ void TJsonViewer::FillTree() {
     }
   } catch (...) {
     FFillingTree = false;
-    FKeptFlat.reset();
+    FKeptFlat.Drop();
     throw;
   }
   FFillingTree = false;
@@ -248,10 +248,10 @@ void TJsonViewer::FillTree() {
   try {
     ShowSelectedNode();
   } catch (...) {
-    FKeptFlat.reset();
+    FKeptFlat.Drop();
     throw;
   }
-  FKeptFlat.reset();
+  FKeptFlat.Drop();
 }
 
 // A group item shows the content of its container.

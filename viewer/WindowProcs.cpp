@@ -355,23 +355,23 @@ LRESULT CALLBACK CellEditorWndProc(HWND window, UINT message, WPARAM wParam, LPA
     if (message == WM_KEYDOWN) {
       // The character a key makes follows its key-down: a key acted on here
       // types nothing (Ctrl+Space would add a blank, Enter on a refused text a CR).
-      viewer->FEditorKeyHandled = false;
+      viewer->FEdit.KeyHandled = false;
       if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-        viewer->FEditorKeyHandled = true;
+        viewer->FEdit.KeyHandled = true;
         viewer->EndCellEdit(wParam == VK_RETURN);
         // The keyboard goes on in the grid once the editor is gone.
         if (!viewer->FCellEditor) SetFocus(viewer->FGrid);
         return 0;
       }
       if (viewer->HandleKeyDown(static_cast<int32_t>(wParam))) {
-        viewer->FEditorKeyHandled = true;
+        viewer->FEdit.KeyHandled = true;
         return 0;
       }
-    } else if (message == WM_CHAR && viewer->FEditorKeyHandled) {
-      viewer->FEditorKeyHandled = false;
+    } else if (message == WM_CHAR && viewer->FEdit.KeyHandled) {
+      viewer->FEdit.KeyHandled = false;
       return 0;
     } else if (message == WM_KEYUP) {
-      viewer->FEditorKeyHandled = false;
+      viewer->FEdit.KeyHandled = false;
     } else if (message == WM_KILLFOCUS) {
       viewer->EndCellEdit(true);
       return 0;
