@@ -44,10 +44,9 @@ class TGridSample : public TColumnSample {
     return width;
   }
   int32_t TitleWidth(int32_t col) override {
-    wchar_t title[kGridTextBufferSize] = {};
-    GetHeaderItemText(header_, col, title, kGridTextBufferSize);
+    std::u16string title = HeaderText(header_, col);
     TSelect bold(dc_, viewer_.FBoldFont.get());
-    return Measure(std::u16string_view(reinterpret_cast<const char16_t*>(title), wcslen(title)));
+    return Measure(title);
   }
 
  private:

@@ -52,14 +52,13 @@ void Refuse(TJsonViewer& viewer, const char16_t* status) {
 // is no new commit. The host's messages run while the box is open: a close
 // that comes meanwhile waits for the answer, and a closing viewer deletes nothing.
 bool Confirm(TJsonViewer& viewer, const std::u16string& question) {
-  bool wasEnding = viewer.FEndingEdit;
-  bool wasAsking = viewer.FClose.Asking;
-  viewer.FEndingEdit = true;
-  viewer.FClose.Asking = true;
-  int answer = MessageBoxW(viewer.FWindow, reinterpret_cast<const wchar_t*>(question.c_str()), L"quorvel",
-                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
-  viewer.FEndingEdit = wasEnding;
-  viewer.FClose.Asking = wasAsking;
+  int answer = 0;
+  {
+    TFlagScope ending(viewer.FEndingEdit, true);
+    TFlagScope asking(viewer.FClose.Asking, true);
+    answer = MessageBoxW(viewer.FWindow, reinterpret_cast<const wchar_t*>(question.c_str()), L"quorvel",
+                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+  }
   return answer == IDYES && !viewer.FClose.Closing;
 }
 
