@@ -7,6 +7,7 @@
 #include "model/TextEncoding.h"
 #include "viewer/CellEditLogic.h"
 #include "viewer/GridTable.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -19,28 +20,6 @@ bool IsEditable(const TJsonNode* node) {
   TJsonNodeKind kind = Kind(node);
   return kind == jkNumber || kind == jkString || kind == jkBoolean || kind == jkNull;
 }
-
-std::u16string WindowText(HWND window) {
-  int length = GetWindowTextLengthW(window);
-  if (length <= 0) return std::u16string();
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  int copied = GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), length + 1);
-  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-  return text;
-}
-
-// Clears a flag however the scope is left.
-class TFlagScope {
- public:
-  TFlagScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
-  ~TFlagScope() { flag_ = old_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
 
 // Validates and writes text into node, whose cell text sits in data row
 // dataRow, column col; then the filters and the sort see the new text.
@@ -56,7 +35,7 @@ bool ApplyToNode(TJsonViewer& viewer, TJsonNode* node, int32_t dataRow, int32_t 
       static_cast<size_t>(col) < viewer.FCells[static_cast<size_t>(dataRow)].size())
     viewer.FCells.SetText(static_cast<size_t>(dataRow), static_cast<size_t>(col), NodeDisplayText(node));
   viewer.FTextDirty = true;
-  if (SendMessageW(viewer.FTabs, TCM_GETCURSEL, 0, 0) == 1) viewer.ShowNodeText(viewer.FCurrentNode);
+  if (CurrentTab(viewer.FTabs) == 1) viewer.ShowNodeText(viewer.FCurrentNode);
   viewer.ApplyFilter(false);
   viewer.FModified = true;
   viewer.SetModeStatus(u"");
@@ -134,17 +113,12 @@ void TJsonViewer::BeginCellEdit(int32_t row, int32_t col) {
   SendMessageW(editor, EM_SETLIMITTEXT, 0, 0);
   SetWindowTextW(editor, reinterpret_cast<const wchar_t*>(NodeDisplayText(node).c_str()));
   // The commit goes into this node, wherever a sort or a filter pass moves its row.
-  FEditNode = node;
-  FEditDataRow = DataRowOf(*this, row);
   // What the control holds may differ from the display text (it ends a text
   // at U+0000): committing it untouched must change nothing.
-  FEditStartText = WindowText(editor);
+  FEdit.Open(node, DataRowOf(*this, row), WindowText(editor));
   FCellEditor = editor;
-  FEditorKeyHandled = false;
   SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
-  SetWindowLongPtrW(editor, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  FOldEditorProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CellEditorWndProc)));
+  FOldEditorProc = Subclass(editor, CellEditorWndProc, this);
   SendMessageW(editor, EM_SETSEL, 0, -1);
   SetFocus(editor);
   SetModeStatus(kStatusEditing);
@@ -155,13 +129,13 @@ void TJsonViewer::EndCellEdit(bool commit) {
   if (!FCellEditor) return;
   if (!IsWindow(FCellEditor)) {
     FCellEditor = nullptr;
-    FEditNode = nullptr;
+    FEdit.Close();
     return;
   }
   TFlagScope ending(FEndingEdit, true);
   if (commit) {
     std::u16string text = WindowText(FCellEditor);
-    if (text != FEditStartText && !ApplyToNode(*this, FEditNode, FEditDataRow, FEditCol, text)) {
+    if (text != FEdit.StartText && !ApplyToNode(*this, FEdit.Node, FEdit.DataRow, FEditCol, text)) {
       MessageBeep(MB_ICONWARNING);
       SetFocus(FCellEditor);
       SendMessageW(FCellEditor, EM_SETSEL, 0, -1);
@@ -170,16 +144,10 @@ void TJsonViewer::EndCellEdit(bool commit) {
   }
   HWND editor = FCellEditor;
   FCellEditor = nullptr;
-  FEditNode = nullptr;
-  FEditDataRow = -1;
-  FEditStartText.clear();
+  FEdit.Close();
   DestroyWindow(editor);
   FEndingEdit = false;
   SetModeStatus(u"");
-}
-
-bool TJsonViewer::ApplyCellEdit(int32_t row, int32_t col, const std::u16string& text) {
-  return ApplyToNode(*this, GetCellNode(row, col), DataRowOf(*this, row), col, text);
 }
 
 void TJsonViewer::SetModeStatus(const std::u16string& message) {

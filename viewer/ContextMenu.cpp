@@ -1,6 +1,7 @@
 // The grid's context menu (which column it works on, its greyed and checked
 // entries, where it opens) and the commands cmdCopy to cmdSelectItem behind its entries
 // and the flat-level menu.
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 #include <string>
@@ -15,8 +16,6 @@ void Append(HMENU menu, const wchar_t* text, int id, bool grey = false, bool che
 }
 
 void Separator(HMENU menu) { AppendMenuW(menu, MF_SEPARATOR, 0, nullptr); }
-
-HWND GridHeader(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)); }
 
 // The column under a point in screen coordinates, or col as it was.
 int32_t ColumnAt(HWND grid, POINT point, int32_t col) {

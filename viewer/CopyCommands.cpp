@@ -10,19 +10,14 @@
 #include "model/JsonNode.h"
 #include "viewer/CopyCommandsLogic.h"
 #include "viewer/GridTable.h"
+#include "viewer/Handles.h"
 #include "viewer/TreePane.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
 
 namespace {
-
-HWND GridHeader(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)); }
-
-int32_t ColumnCount(HWND grid) {
-  HWND header = GridHeader(grid);
-  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
 
 // Top to bottom, walking only the selected rows.
 std::vector<int32_t> SelectedRows(HWND grid) {
@@ -32,12 +27,6 @@ std::vector<int32_t> SelectedRows(HWND grid) {
        row = static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED)))
     rows.push_back(row);
   return rows;
-}
-
-std::u16string HeaderText(HWND grid, int32_t col) {
-  wchar_t buffer[kGridTextBufferSize] = {};
-  if (!GetHeaderItemText(GridHeader(grid), col, buffer, kGridTextBufferSize)) return {};
-  return reinterpret_cast<const char16_t*>(buffer);
 }
 
 std::u16string CellText(const TJsonViewer& viewer, int32_t row, int32_t col) {
@@ -78,25 +67,17 @@ HTREEITEM SkipGroups(HWND tree, HTREEITEM item, LPARAM& data) {
 
 void CopyTextToClipboard(const std::u16string& text) {
   size_t bytes = 2 * (text.size() + 1);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  TUniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes));
   if (!block) return;
-  void* target = GlobalLock(block);
-  if (!target) {
-    GlobalFree(block);
-    return;
-  }
+  void* target = GlobalLock(block.get());
+  if (!target) return;
   std::memcpy(target, text.c_str(), bytes);
-  GlobalUnlock(block);
-  if (!OpenClipboard(nullptr)) {
-    GlobalFree(block);
-    return;
-  }
-  struct TClose {
-    ~TClose() { CloseClipboard(); }
-  } close;
+  GlobalUnlock(block.get());
+  TOpenClipboard clipboard;
+  if (!clipboard) return;
   EmptyClipboard();
   // Only a block the clipboard took is the clipboard's.
-  if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+  if (SetClipboardData(CF_UNICODETEXT, block.get())) block.release();
 }
 
 void TJsonViewer::CopyCell() {
@@ -140,7 +121,7 @@ void TJsonViewer::CopyAsJson() {
   }
   TJsonCopySource source;
   for (int32_t col = 0; col < columns; ++col) {
-    source.headers.push_back(HeaderText(FGrid, col));
+    source.headers.push_back(HeaderText(GridHeader(FGrid), col));
     source.shown.push_back(SendMessageW(FGrid, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(col), 0) != 0);
   }
   if (ChooseJsonCopyForm(columns, source.headers[0]) == TJsonCopyForm::CellCopy) {

@@ -6,6 +6,7 @@
 #include "host/IniSettings.h"
 #include "viewer/FilterRowLogic.h"
 #include "viewer/GridTable.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -14,25 +15,11 @@ namespace {
 
 constexpr UINT kFilterDelayMs = 250;
 
-HWND GridHeader(HWND grid) {
-  return grid ? reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)) : nullptr;
-}
-
-int32_t HeaderCount(HWND header) {
-  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
-
 // At most 4095 characters; a box that cannot be read counts as empty.
 std::u16string BoxText(HWND box) {
   wchar_t buffer[kGridTextBufferSize] = {};
   int length = box ? GetWindowTextW(box, buffer, kGridTextBufferSize) : 0;
   return std::u16string(reinterpret_cast<const char16_t*>(buffer), length > 0 ? static_cast<size_t>(length) : 0);
-}
-
-std::u16string HeaderText(HWND header, int32_t col) {
-  wchar_t buffer[kGridTextBufferSize] = {};
-  if (!header || !GetHeaderItemText(header, col, buffer, kGridTextBufferSize)) return {};
-  return std::u16string(reinterpret_cast<const char16_t*>(buffer));
 }
 
 // Header texts match without regard to case for every letter the system
@@ -116,9 +103,7 @@ void TJsonViewer::CreateFilterEdits() {
                                nullptr);
     FFilterEdits[static_cast<size_t>(i)] = box;
     if (!box) continue;
-    SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    auto previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FilterEditWndProc)));
+    WNDPROC previous = Subclass(box, FilterEditWndProc, this);
     if (!FOldFilterProc) FOldFilterProc = previous;
     SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
   }
@@ -131,7 +116,7 @@ void TJsonViewer::PositionFilterEdits() {
   RECT headerRect = {};
   if (header) GetWindowRect(header, &headerRect);
   MapWindowPoints(nullptr, FTabs, reinterpret_cast<POINT*>(&headerRect), 2);
-  bool visible = FFilterRow && SendMessageW(FTabs, TCM_GETCURSEL, 0, 0) == 0;
+  bool visible = FFilterRow && CurrentTab(FTabs) == 0;
   // The same for every box: asked once.
   int32_t top = FFilterEdits.empty() ? 0 : TabContentTop();
   int32_t height = FFilterEdits.empty() ? 0 : FilterRowHeight();

@@ -14,10 +14,8 @@
 namespace quorvel {
 
 bool TJsonViewer::TryFlatTable(TJsonNode* node, int32_t highest, const std::u16string& missingText, bool apply) {
-  std::shared_ptr<TFlatCollection> flat;
-  if (FKeptFlat && FKeptFlatNode == node && FKeptFlatHighest == highest) {
-    flat = std::move(FKeptFlat);
-  } else {
+  std::shared_ptr<TFlatCollection> flat = FKeptFlat.Take(node, highest);
+  if (!flat) {
     for (int32_t level = EffectiveFlatLevel(node, highest); level >= 1 && !flat; --level) {
       auto collected = std::make_shared<TFlatCollection>();
       if (CollectFlatTable(node, level, *collected)) flat = std::move(collected);
@@ -27,9 +25,7 @@ bool TJsonViewer::TryFlatTable(TJsonNode* node, int32_t highest, const std::u16s
   if (apply) {
     ApplyFlatTable(node, *flat, missingText);
   } else {
-    FKeptFlat = std::move(flat);
-    FKeptFlatNode = node;
-    FKeptFlatHighest = highest;
+    FKeptFlat.Keep(std::move(flat), node, highest);
   }
   return true;
 }

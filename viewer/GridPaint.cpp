@@ -8,6 +8,7 @@
 #include "viewer/GridPaintLogic.h"
 #include "viewer/GridTable.h"
 #include "viewer/Handles.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -15,10 +16,6 @@ namespace quorvel {
 namespace {
 
 constexpr int32_t kSampleRows = 1000;
-
-HWND GridHeader(HWND grid) {
-  return grid ? reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)) : nullptr;
-}
 
 const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<const wchar_t*>(text.data()); }
 
@@ -47,10 +44,9 @@ class TGridSample : public TColumnSample {
     return width;
   }
   int32_t TitleWidth(int32_t col) override {
-    wchar_t title[kGridTextBufferSize] = {};
-    GetHeaderItemText(header_, col, title, kGridTextBufferSize);
+    std::u16string title = HeaderText(header_, col);
     TSelect bold(dc_, viewer_.FBoldFont.get());
-    return Measure(std::u16string_view(reinterpret_cast<const char16_t*>(title), wcslen(title)));
+    return Measure(title);
   }
 
  private:
@@ -105,7 +101,7 @@ void TJsonViewer::AutoSizeColumns() {
     params.scale16 = Scale(16);
     params.scale6 = Scale(6);
     HWND header = GridHeader(FGrid);
-    int32_t n = header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    int32_t n = HeaderCount(header);
     std::vector<int32_t> current(static_cast<size_t>(std::max(n, 0)));
     for (int32_t c = 0; c < n; ++c)
       current[static_cast<size_t>(c)] = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETCOLUMNWIDTH, c, 0));
@@ -226,7 +222,7 @@ bool TJsonViewer::DrawHeaderItem(NMCUSTOMDRAW* draw, LRESULT& result) {
     RECT client = {};
     GetClientRect(header, &client);
     int32_t right = client.left;
-    auto items = static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    int32_t items = HeaderCount(header);
     for (int32_t i = 0; i < items; ++i) {
       RECT item = {};
       if (SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))

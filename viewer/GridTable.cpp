@@ -12,6 +12,7 @@
 #include "model/TextEncoding.h"
 #include "viewer/Handles.h"
 #include "viewer/OrderedNames.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -95,8 +96,8 @@ void EmptyTable(TJsonViewer& viewer) {
   Release(viewer.FColumnNames);
   viewer.FIsFlatTable = false;
   viewer.FFlatKind = flatNone;
-  HWND header = reinterpret_cast<HWND>(SendMessageW(viewer.FGrid, LVM_GETHEADER, 0, 0));
-  while (header && SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) > 0)
+  HWND header = GridHeader(viewer.FGrid);
+  while (HeaderCount(header) > 0)
     if (!SendMessageW(viewer.FGrid, LVM_DELETECOLUMN, 0, 0)) break;
 }
 

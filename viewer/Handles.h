@@ -1,5 +1,6 @@
-// Owners of the viewer's GDI objects, menus and device contexts: each frees
-// what it holds exactly once, on every way out.
+// Owners of the viewer's GDI objects, menus, device contexts, global memory
+// blocks and the open clipboard: each frees what it holds exactly once, on
+// every way out.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@ namespace quorvel {
 namespace handles {
 inline void FreeGdiObject(HGDIOBJ object) { DeleteObject(object); }
 inline void FreeMenu(HMENU menu) { DestroyMenu(menu); }
+inline void FreeGlobal(HGLOBAL block) { GlobalFree(block); }
 } // namespace handles
 
 // A move-only owner of one handle; Free runs on a non-null handle when the
@@ -46,6 +48,7 @@ class TUniqueHandle {
 using TUniqueFont = TUniqueHandle<HFONT, &handles::FreeGdiObject>;
 using TUniqueBrush = TUniqueHandle<HBRUSH, &handles::FreeGdiObject>;
 using TUniqueMenu = TUniqueHandle<HMENU, &handles::FreeMenu>;
+using TUniqueGlobal = TUniqueHandle<HGLOBAL, &handles::FreeGlobal>;
 
 // A window's device context, from GetDC to ReleaseDC.
 class TWindowDC {
@@ -82,24 +85,21 @@ class TSelect {
   HGDIOBJ FOld;
 };
 
-// A window's drawing switched off (WM_SETREDRAW) for the scope; however the
-// scope ends, drawing resumes and the window is repainted as repaint says
-// (RedrawWindow flags).
-class TRedrawScope {
+// The clipboard, open from OpenClipboard to CloseClipboard; one that could
+// not be opened is not closed.
+class TOpenClipboard {
  public:
-  explicit TRedrawScope(HWND window, UINT repaint = RDW_INVALIDATE | RDW_ERASE) : FWindow(window), FRepaint(repaint) {
-    SendMessageW(FWindow, WM_SETREDRAW, FALSE, 0);
+  explicit TOpenClipboard(HWND owner = nullptr) : FOpen(OpenClipboard(owner) != FALSE) {}
+  ~TOpenClipboard() {
+    if (FOpen) CloseClipboard();
   }
-  ~TRedrawScope() {
-    SendMessageW(FWindow, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(FWindow, nullptr, nullptr, FRepaint);
-  }
-  TRedrawScope(const TRedrawScope&) = delete;
-  TRedrawScope& operator=(const TRedrawScope&) = delete;
+  TOpenClipboard(const TOpenClipboard&) = delete;
+  TOpenClipboard& operator=(const TOpenClipboard&) = delete;
+
+  explicit operator bool() const { return FOpen; }
 
  private:
-  HWND FWindow;
-  UINT FRepaint;
+  bool FOpen;
 };
 
 } // namespace quorvel

@@ -12,21 +12,13 @@
 #include "host/IniSettings.h"
 #include "viewer/GridTable.h"
 #include "viewer/KeyboardLogic.h"
+#include "viewer/Win32Controls.h"
 
 namespace quorvel {
 
 namespace {
 
 bool KeyHeld(int key) { return GetKeyState(key) < 0; }
-
-int32_t CurrentTab(HWND tabs) { return static_cast<int32_t>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)); }
-
-HWND GridHeader(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)); }
-
-int32_t ColumnCount(HWND grid) {
-  HWND header = GridHeader(grid);
-  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
 
 int32_t RowCount(HWND grid) { return static_cast<int32_t>(SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0)); }
 

@@ -1,5 +1,6 @@
 // Geometry and look of a viewer: DPI and scaling, fonts, the status bar,
 // the placement of the controls, and the light and dark colour sets.
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 #include <richedit.h>
@@ -32,10 +33,6 @@ std::u16string Spaced(const std::u16string& text) {
 // Skips null handles: InvalidateRect with none would repaint every window.
 void Invalidate(HWND window) {
   if (window) InvalidateRect(window, nullptr, TRUE);
-}
-
-HWND GridHeader(HWND grid) {
-  return grid ? reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)) : nullptr;
 }
 
 void SetStatusText(HWND statusBar, int part, const std::u16string& text) {
@@ -260,7 +257,7 @@ void TJsonViewer::LayoutControls() {
 
   PositionFilterEdits();
 
-  if (SendMessageW(FTabs, TCM_GETCURSEL, 0, 0) == 1) {
+  if (CurrentTab(FTabs) == 1) {
     RefreshTextTab();
     PostMessageW(FWindow, WM_REFRESH_TEXT_TAB, 0, 0);
   }

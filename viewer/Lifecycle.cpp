@@ -9,6 +9,7 @@
 #include "model/JsonLoader.h"
 #include "model/JsonNode.h"
 #include "viewer/Guard.h"
+#include "viewer/Win32Controls.h"
 
 namespace quorvel {
 
@@ -31,23 +32,6 @@ struct ViewerClassRelease {
 
 HMENU ControlId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
-// The control's user data names its viewer, so that its procedure finds the
-// viewer without climbing to the viewer window.
-WNDPROC Subclass(HWND window, WNDPROC procedure, TJsonViewer* viewer) {
-  if (!window) return nullptr;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(viewer));
-  return reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
-}
-
-// Gives a control its own procedure back, so that it frees what it holds
-// when it is destroyed.
-void Unsubclass(HWND window, WNDPROC ours, WNDPROC previous) {
-  if (!window || !previous || !IsWindow(window)) return;
-  if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) == ours)
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-}
-
 HWND MakeControl(const wchar_t* className, DWORD style, HWND parent, int id) {
   return CreateWindowExW(0, className, L"", style, 0, 0, 100, 100, parent, ControlId(id), LibraryModule(), nullptr);
 }
@@ -58,8 +42,6 @@ void InsertTab(HWND tabs, int index, const wchar_t* text) {
   item.pszText = const_cast<wchar_t*>(text);
   SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
 }
-
-int32_t CurrentTab(HWND tabs) { return static_cast<int32_t>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)); }
 
 } // namespace
 
@@ -312,10 +294,10 @@ bool EndViewerWithItsWindow(HWND window, UINT message) {
       viewer->FWindow = nullptr;  // going already: nothing left to destroy or write
       // A close whose question is open frees the viewer itself when it returns;
       // so does the command whose delete question is open.
-      if (!viewer->FClosing && viewer->FAsking) {
-        viewer->FClosing = true;
-        viewer->FCloseDeferred = true;
-      } else if (!viewer->FClosing) {
+      if (!viewer->FClose.Closing && viewer->FClose.Asking) {
+        viewer->FClose.Closing = true;
+        viewer->FClose.Deferred = true;
+      } else if (!viewer->FClose.Closing) {
         delete viewer;
       }
     }
@@ -336,21 +318,21 @@ void EndViewer(TJsonViewer* viewer) {
 
 void CloseViewer(HWND window) {
   TJsonViewer* viewer = ViewerFromWindow(window);
-  if (!viewer || viewer->FClosing) return;
+  if (!viewer || viewer->FClose.Closing) return;
   // The host's messages keep running while the close question is open; a
   // second close request then must not free the viewer under the first.
-  viewer->FClosing = true;
+  viewer->FClose.Closing = true;
   // So they do while a delete question is open: the viewer must outlive it.
-  if (viewer->FAsking) {
-    viewer->FCloseDeferred = true;
+  if (viewer->FClose.Asking) {
+    viewer->FClose.Deferred = true;
     return;
   }
   EndViewer(viewer);
 }
 
 void RunDeferredClose(TJsonViewer* viewer) {
-  if (!viewer || !viewer->FCloseDeferred || viewer->FAsking) return;
-  viewer->FCloseDeferred = false;
+  if (!viewer || !viewer->FClose.Deferred || viewer->FClose.Asking) return;
+  viewer->FClose.Deferred = false;
   EndViewer(viewer);
 }
 

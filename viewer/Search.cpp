@@ -1,6 +1,7 @@
 // The host's text search on the page that shows: the indented text of the
 // text page, or the cells of the grid's visible rows. The finding is
 // SearchLogic's; this file reads the controls and shows the match.
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 #include <richedit.h>
@@ -16,22 +17,9 @@ namespace {
 
 constexpr UINT kRichEditScrollCaret = WM_USER + 49;
 
-int32_t CurrentTab(HWND tabs) { return static_cast<int32_t>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)); }
-
-int32_t ColumnCount(HWND grid) {
-  HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
-  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
-
 // The text view's whole text, each CR LF as one CR: its indexes are then the
 // rich edit's character positions.
-std::u16string TextViewText(HWND textView) {
-  int length = GetWindowTextLengthW(textView);
-  std::u16string text(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
-  int copied = GetWindowTextW(textView, reinterpret_cast<wchar_t*>(text.data()), length + 1);
-  text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-  return NormalizeLineBreaks(text);
-}
+std::u16string TextViewText(HWND textView) { return NormalizeLineBreaks(WindowText(textView)); }
 
 void SearchTextPage(TJsonViewer& viewer, const TSearchRequest& request, const TSearchPattern& pattern) {
   std::u16string text = TextViewText(viewer.FTextView);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "viewer/SortingLogic.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -15,10 +16,6 @@ constexpr DWORD kLocaleFlags = NORM_IGNORECASE | NORM_IGNOREWIDTH | SORT_DIGITSA
 const wchar_t* Wide(std::u16string_view text) {
   // An empty view may have no storage; the call wants a valid pointer.
   return text.data() ? reinterpret_cast<const wchar_t*>(text.data()) : L"";
-}
-
-HWND GridHeader(HWND grid) {
-  return grid ? reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0)) : nullptr;
 }
 
 struct TCellColumn {
@@ -40,15 +37,9 @@ int32_t CompareCellText(std::u16string_view a, std::u16string_view b) {
   return CompareCellTextWith(a, b, SystemLocaleCompare);
 }
 
-int32_t TJsonViewer::CompareRowsBySortColumn(int32_t a, int32_t b) {
-  TCellColumn column{FCells};
-  size_t col = static_cast<size_t>(FSortColumn);
-  int32_t r = CompareCellText(column.Text(static_cast<size_t>(a), col), column.Text(static_cast<size_t>(b), col));
-  return FSortDescending ? -r : r;
-}
-
-// The order CompareRowsBySortColumn gives through the merge sort, reached
-// with each cell's number and locale rank read once.
+// The rows in the order CompareCellText gives the sort column's texts
+// (reversed when descending), through the merge sort, reached with each
+// cell's number and locale rank read once.
 void TJsonViewer::MergeSortViewRows(int32_t first, int32_t last) {
   if (FSortColumn < 0 || first < 0 || last <= first || static_cast<size_t>(last) >= FViewRows.size()) return;
   std::vector<int32_t> range(FViewRows.begin() + first, FViewRows.begin() + last + 1);
@@ -57,8 +48,7 @@ void TJsonViewer::MergeSortViewRows(int32_t first, int32_t last) {
 }
 
 void TJsonViewer::SortByColumn(int32_t col) {
-  HWND header = GridHeader(FGrid);
-  int32_t columns = header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  int32_t columns = ColumnCount(FGrid);
   if (FCells.size() < 2 || col < 0 || col >= columns) return;
   if (col == FSortColumn) {
     if (!FSortDescending) {
@@ -80,7 +70,7 @@ void TJsonViewer::SortByColumn(int32_t col) {
 void TJsonViewer::UpdateSortArrows() {
   HWND header = GridHeader(FGrid);
   if (!header) return;
-  int32_t count = static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  int32_t count = HeaderCount(header);
   for (int32_t i = 0; i < count; ++i) {
     HDITEMW item = {};
     item.mask = HDI_FORMAT;

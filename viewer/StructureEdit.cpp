@@ -9,6 +9,7 @@
 #include "viewer/CellEditLogic.h"
 #include "viewer/GridTable.h"
 #include "viewer/StructureEditLogic.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -16,11 +17,6 @@ namespace quorvel {
 namespace {
 
 constexpr char16_t kStatusNothingDeleted[] = u" NOTHING DELETED";
-
-int32_t HeaderCount(HWND grid) {
-  HWND header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
-  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
 
 // The column's own name; none past the record.
 const std::string* ColumnName(const TJsonViewer& viewer, int32_t col) {
@@ -45,7 +41,7 @@ std::u16string QuestionName(std::string_view name) {
   return shown;
 }
 
-bool OnTextPage(const TJsonViewer& viewer) { return SendMessageW(viewer.FTabs, TCM_GETCURSEL, 0, 0) == 1; }
+bool OnTextPage(const TJsonViewer& viewer) { return CurrentTab(viewer.FTabs) == 1; }
 
 void Refuse(TJsonViewer& viewer, const char16_t* status) {
   MessageBeep(MB_ICONWARNING);
@@ -56,15 +52,14 @@ void Refuse(TJsonViewer& viewer, const char16_t* status) {
 // is no new commit. The host's messages run while the box is open: a close
 // that comes meanwhile waits for the answer, and a closing viewer deletes nothing.
 bool Confirm(TJsonViewer& viewer, const std::u16string& question) {
-  bool wasEnding = viewer.FEndingEdit;
-  bool wasAsking = viewer.FAsking;
-  viewer.FEndingEdit = true;
-  viewer.FAsking = true;
-  int answer = MessageBoxW(viewer.FWindow, reinterpret_cast<const wchar_t*>(question.c_str()), L"quorvel",
-                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
-  viewer.FEndingEdit = wasEnding;
-  viewer.FAsking = wasAsking;
-  return answer == IDYES && !viewer.FClosing;
+  int answer = 0;
+  {
+    TFlagScope ending(viewer.FEndingEdit, true);
+    TFlagScope asking(viewer.FClose.Asking, true);
+    answer = MessageBoxW(viewer.FWindow, reinterpret_cast<const wchar_t*>(question.c_str()), L"quorvel",
+                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+  }
+  return answer == IDYES && !viewer.FClose.Closing;
 }
 
 // Nodes taken out of the document are freed only once the tree, the grid
@@ -99,7 +94,7 @@ bool TJsonViewer::CanInsertRow(int32_t row) {
 }
 
 bool TJsonViewer::CanDeleteColumn(int32_t col) {
-  if (!FEditMode || !FCurrentNode || col < 0 || col >= HeaderCount(FGrid)) return false;
+  if (!FEditMode || !FCurrentNode || col < 0 || col >= ColumnCount(FGrid)) return false;
   if (FIsFlatTable)
     return !FRowNodes.empty() && Kind(FRowNodes[0]) == jkObject && static_cast<size_t>(col) < FColumnKeys.size() &&
            !FColumnKeys[static_cast<size_t>(col)].empty();

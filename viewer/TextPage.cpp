@@ -12,6 +12,7 @@
 #include "model/JsonWriters.h"
 #include "viewer/CopyCommandsLogic.h"
 #include "viewer/TextPageLogic.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -48,11 +49,6 @@ std::u16string PageText(HWND textView) {
 
 int32_t FirstSelectedRow(HWND grid) {
   return static_cast<int32_t>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-}
-
-int32_t ColumnCount(HWND grid) {
-  auto header = reinterpret_cast<HWND>(SendMessageW(grid, LVM_GETHEADER, 0, 0));
-  return header ? static_cast<int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
 // Holds a colouring pass's effects on the control together: the user's
@@ -120,11 +116,9 @@ void RenewTextView(TJsonViewer& viewer) {
   SendMessageW(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(viewer.FFont.get()), FALSE);
   SendMessageW(fresh, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(viewer.FBackColor));
   // The old control leaves with its own procedure and no viewer.
-  SetWindowLongPtrW(old, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(viewer.FOldTextProc));
+  Unsubclass(old, TextViewWndProc, viewer.FOldTextProc);
   SetWindowLongPtrW(old, GWLP_USERDATA, 0);
-  SetWindowLongPtrW(fresh, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&viewer));
-  viewer.FOldTextProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(fresh, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextViewWndProc)));
+  viewer.FOldTextProc = Subclass(fresh, TextViewWndProc, &viewer);
   viewer.FTextView = fresh;
   DestroyWindow(old);
   if (focused) SetFocus(fresh);
@@ -173,7 +167,7 @@ void TJsonViewer::ShowNodeText(TJsonNode* node) {
 }
 
 void TJsonViewer::RefreshTextTab() {
-  if (SendMessageW(FTabs, TCM_GETCURSEL, 0, 0) != 1) return;
+  if (CurrentTab(FTabs) != 1) return;
   if (FTextDirty) ShowNodeText(FCurrentNode);
   else HighlightVisibleText();
 }

@@ -8,6 +8,7 @@
 #include "model/JsonNode.h"
 #include "model/TextEncoding.h"
 #include "viewer/GridTable.h"
+#include "viewer/Win32Controls.h"
 #include "viewer/uViewer.h"
 
 namespace quorvel {
@@ -239,7 +240,7 @@ void TJsonViewer::FillTree() {
     }
   } catch (...) {
     FFillingTree = false;
-    FKeptFlat.reset();
+    FKeptFlat.Drop();
     throw;
   }
   FFillingTree = false;
@@ -247,10 +248,10 @@ void TJsonViewer::FillTree() {
   try {
     ShowSelectedNode();
   } catch (...) {
-    FKeptFlat.reset();
+    FKeptFlat.Drop();
     throw;
   }
-  FKeptFlat.reset();
+  FKeptFlat.Drop();
 }
 
 // A group item shows the content of its container.
@@ -277,7 +278,7 @@ void TJsonViewer::ShowSelectedNode() {
   if (keepFilters) RestoreFilterTexts(kept);
 
   FTextDirty = true;
-  if (SendMessageW(FTabs, TCM_GETCURSEL, 0, 0) == 1) ShowNodeText(FCurrentNode);
+  if (CurrentTab(FTabs) == 1) ShowNodeText(FCurrentNode);
   // The visible rows: the node's item count (1 for a scalar) unless kept
   // filters hide some of them.
   UpdateStatusBar(FCurrentNode, static_cast<int32_t>(FViewRows.size()));

@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include "viewer/Guard.h"
+#include "viewer/Win32Controls.h"
 
 namespace quorvel {
 
@@ -33,8 +34,6 @@ bool IsFilterChange(const TJsonViewer& viewer, WPARAM wParam) {
   return id >= kFirstFilterId && id < kFirstFilterId + static_cast<int>(viewer.FFilterEdits.size()) &&
          HIWORD(wParam) == EN_CHANGE;
 }
-
-int32_t CurrentTab(HWND tabs) { return static_cast<int32_t>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)); }
 
 void SwitchTab(TJsonViewer& viewer) {
   // The next search starts over on the page now showing, also after a switch back.
@@ -71,7 +70,7 @@ void AnswerCellText(const TJsonViewer& viewer, NMLVDISPINFOW& info) {
 
 LRESULT RouteNotify(TJsonViewer& viewer, NMHDR* header) {
   if (!header) return 0;
-  HWND gridHeader = viewer.FGrid ? reinterpret_cast<HWND>(SendMessageW(viewer.FGrid, LVM_GETHEADER, 0, 0)) : nullptr;
+  HWND gridHeader = GridHeader(viewer.FGrid);
   UINT code = header->code;
   UINT_PTR id = header->idFrom;
   if (gridHeader && header->hwndFrom == gridHeader && (code == HDN_ITEMCHANGEDW || code == HDN_ENDTRACKW)) {
@@ -208,7 +207,7 @@ LRESULT ViewerMessage(TJsonViewer& viewer, HWND window, UINT message, WPARAM wPa
       return 0;
     case WM_POSITION_FILTER_EDITS:
       // A header may place its items anew only when it paints: let it paint first.
-      if (viewer.FGrid) UpdateWindow(reinterpret_cast<HWND>(SendMessageW(viewer.FGrid, LVM_GETHEADER, 0, 0)));
+      if (viewer.FGrid) UpdateWindow(GridHeader(viewer.FGrid));
       viewer.PositionFilterEdits();
       return 0;
   }
@@ -272,7 +271,7 @@ LRESULT CALLBACK GridWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NOTIFY) {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
-      HWND gridHeader = reinterpret_cast<HWND>(SendMessageW(window, LVM_GETHEADER, 0, 0));
+      HWND gridHeader = GridHeader(window);
       if (header && gridHeader && header->hwndFrom == gridHeader && header->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
         LRESULT answer = 0;
         if (viewer->DrawHeaderItem(reinterpret_cast<NMCUSTOMDRAW*>(lParam), answer)) return answer;
@@ -356,23 +355,23 @@ LRESULT CALLBACK CellEditorWndProc(HWND window, UINT message, WPARAM wParam, LPA
     if (message == WM_KEYDOWN) {
       // The character a key makes follows its key-down: a key acted on here
       // types nothing (Ctrl+Space would add a blank, Enter on a refused text a CR).
-      viewer->FEditorKeyHandled = false;
+      viewer->FEdit.KeyHandled = false;
       if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-        viewer->FEditorKeyHandled = true;
+        viewer->FEdit.KeyHandled = true;
         viewer->EndCellEdit(wParam == VK_RETURN);
         // The keyboard goes on in the grid once the editor is gone.
         if (!viewer->FCellEditor) SetFocus(viewer->FGrid);
         return 0;
       }
       if (viewer->HandleKeyDown(static_cast<int32_t>(wParam))) {
-        viewer->FEditorKeyHandled = true;
+        viewer->FEdit.KeyHandled = true;
         return 0;
       }
-    } else if (message == WM_CHAR && viewer->FEditorKeyHandled) {
-      viewer->FEditorKeyHandled = false;
+    } else if (message == WM_CHAR && viewer->FEdit.KeyHandled) {
+      viewer->FEdit.KeyHandled = false;
       return 0;
     } else if (message == WM_KEYUP) {
-      viewer->FEditorKeyHandled = false;
+      viewer->FEdit.KeyHandled = false;
     } else if (message == WM_KILLFOCUS) {
       viewer->EndCellEdit(true);
       return 0;

@@ -27,6 +27,62 @@ struct TFlatCollection;
 static_assert(WM_REFRESH_TEXT_TAB == WM_USER + 2);
 static_assert(sizeof(kFilterTimerId) == sizeof(UINT_PTR));
 
+// A viewer's close against its delete questions: the host's messages run
+// while a question is open, and a close that comes then must not free the
+// viewer under it.
+struct TCloseState {
+  bool Closing = false;   // the close has begun; a second close request finds nothing to do
+  bool Asking = false;    // a delete question is open: a close that comes meanwhile waits for its answer
+  bool Deferred = false;  // a close came while a question was open; it runs once the command that asked returns
+};
+
+// What the open cell editor was made for: a commit goes into its node and
+// the node's cell text in its data row, even when a sort or a filter pass
+// moved the row.
+struct TEditSession {
+  TJsonNode* Node = nullptr;  // borrowed
+  int32_t DataRow = -1;
+  std::u16string StartText;  // the editor's text when it opened
+  // A key-down that the editor's procedure acted on: the character that the
+  // key makes is not typed into the editor.
+  bool KeyHandled = false;
+
+  void Open(TJsonNode* node, int32_t dataRow, std::u16string startText) {
+    Node = node;
+    DataRow = dataRow;
+    StartText = std::move(startText);
+    KeyHandled = false;
+  }
+  void Close() {
+    Node = nullptr;
+    DataRow = -1;
+    StartText.clear();
+  }
+};
+
+// The flat-table collection of FillTree's test whether the root makes a flat
+// table, kept for the build of the root's table that follows at once.
+class TKeptFlatTable {
+ public:
+  void Keep(std::shared_ptr<TFlatCollection> flat, TJsonNode* node, int32_t highest) {
+    FFlat = std::move(flat);
+    FNode = node;
+    FHighest = highest;
+  }
+  // The kept collection when it is the one of node and highest (then no
+  // longer kept); none otherwise.
+  std::shared_ptr<TFlatCollection> Take(const TJsonNode* node, int32_t highest) {
+    if (!FFlat || FNode != node || FHighest != highest) return nullptr;
+    return std::move(FFlat);
+  }
+  void Drop() { FFlat.reset(); }
+
+ private:
+  std::shared_ptr<TFlatCollection> FFlat;
+  const TJsonNode* FNode = nullptr;
+  int32_t FHighest = 0;
+};
+
 // Everything of the class is open to the viewer's own rooms and window
 // procedures; nothing outside viewer/ touches it.
 class TJsonViewer {
@@ -108,11 +164,7 @@ class TJsonViewer {
   bool FTextPlain = false;
   int32_t FEditRow = 0;
   int32_t FEditCol = 0;
-  // The node the open editor was made for and the data row of its cell text:
-  // a commit goes there even when a sort or a filter pass moved the row.
-  TJsonNode* FEditNode = nullptr;  // borrowed
-  int32_t FEditDataRow = -1;
-  std::u16string FEditStartText;  // the editor's text when it opened
+  TEditSession FEdit;
   // The file held more than blanks and comments after the value that was
   // read; saving the document would drop that.
   bool FTextAfterValue = false;
@@ -129,14 +181,7 @@ class TJsonViewer {
   // "Element", "Attribute" or "Value". The header control may cut or change
   // what it shows; cells find their members through this.
   std::vector<std::string> FColumnNames;
-  // A key-down that the editor's procedure acted on: the character that the
-  // key makes is not typed into the editor.
-  bool FEditorKeyHandled = false;
-  bool FClosing = false;  // the close has begun; a second close request finds nothing to do
-  // A delete question is open: a close that comes meanwhile waits for its answer.
-  bool FAsking = false;
-  // A close came while a delete question was open; it runs once the command that asked returns.
-  bool FCloseDeferred = false;
+  TCloseState FClose;
   int32_t FCurRow = 0;
   int32_t FCurCol = 0;
   std::u16string FSearchText;
@@ -162,6 +207,7 @@ class TJsonViewer {
   TUniqueBrush FEditBrush;
   std::vector<TTreeGroup> FTreeGroups;  // the range groups of the tree, by the number in their item data
   bool FFillingTree = false;            // the tree is being filled: selections there build no table
+  TKeptFlatTable FKeptFlat;
 
   // --- Lifecycle (Lifecycle.cpp) ---
   // The destruction steps; a failed creation runs them without the write-back.
@@ -228,7 +274,6 @@ class TJsonViewer {
   void RestoreFilterTexts(const TFilterTextList& list);
 
   // --- Sorting (Sorting.cpp) ---
-  int32_t CompareRowsBySortColumn(int32_t a, int32_t b);
   void MergeSortViewRows(int32_t first, int32_t last);
   void SortByColumn(int32_t col);
   void UpdateSortArrows();
@@ -251,7 +296,6 @@ class TJsonViewer {
   TJsonNode* GetCellNode(int32_t row, int32_t col);
   void BeginCellEdit(int32_t row, int32_t col);
   void EndCellEdit(bool commit);
-  bool ApplyCellEdit(int32_t row, int32_t col, const std::u16string& text);
   void SetModeStatus(const std::u16string& message);
   bool SaveDocument();
   void PromptSaveOnClose();
@@ -291,11 +335,6 @@ class TJsonViewer {
   // --- Flat tables (FlatTable.cpp) ---
   bool TryFlatTable(TJsonNode* node, int32_t highest, const std::u16string& missingText, bool apply);
   void ApplyFlatTable(TJsonNode* node, const TFlatCollection& flat, const std::u16string& missingText);
-  // The collection of FillTree's test whether the root makes a flat table,
-  // for the build of the root's table that follows at once.
-  std::shared_ptr<TFlatCollection> FKeptFlat;
-  TJsonNode* FKeptFlatNode = nullptr;
-  int32_t FKeptFlatHighest = 0;
 };
 
 // Raised when a document cannot be loaded: the one failure of a creation
