@@ -31,6 +31,8 @@
 #include <string_view>
 #include <variant>
 
+#include "model/JsonArena.h"
+
 namespace quorvel {
 
 enum TJsonNodeKind : uint8_t { jkNone, jkNumber, jkString, jkBoolean, jkNull, jkArray, jkObject };
@@ -47,36 +49,6 @@ constexpr int32_t JsonNestingLimit = 512;
 class EJsonError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
-};
-
-// Memory of one parse's nodes: chunks handed out in order, freed at once.
-// FTops counts the parse's containers that no container of the same parse
-// holds (the root, extracted containers); the arena goes when it drops to 0.
-class TNodeArena {
-public:
-  TNodeArena() = default;
-  TNodeArena(const TNodeArena&) = delete;
-  TNodeArena& operator=(const TNodeArena&) = delete;
-  ~TNodeArena();
-
-  void* Allocate(size_t bytes);  // aligned for any node; throws std::bad_alloc
-  size_t FTops = 0;
-  // The member names of this arena's objects by a hash of them, so that
-  // objects with the same names share one list (made on first use).
-  void** FNameLists = nullptr;
-  // Set once a container of it was changed or given a node from elsewhere:
-  // then its nodes may hold heap memory, and freeing visits each of them.
-  // Until then the last top goes with the chunks at once.
-  bool FChanged = false;
-
-private:
-  struct TChunk {
-    TChunk* Next;
-  };
-  TChunk* FChunks = nullptr;
-  char* FNext = nullptr;
-  char* FEnd = nullptr;
-  size_t FChunkSize = 64 * 1024;
 };
 
 // A node's header: three bytes, no virtual table (a row of a large document

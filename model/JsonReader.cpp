@@ -10,6 +10,7 @@
 #include <new>
 
 #include "model/FloatEnvironment.h"
+#include "model/Utf8.h"
 
 namespace quorvel {
 
@@ -33,46 +34,6 @@ struct TStringStops {
   }
 };
 constexpr TStringStops kStops;
-
-// Measures the UTF-8 sequence at p: its length, and whether it is well formed
-// (no bad lead or continuation byte, no cut, overlong form, surrogate or code
-// point above U+10FFFF). A malformed sequence spans the lead byte and the
-// continuation bytes that follow it, up to the length the lead announces.
-size_t Utf8Sequence(const unsigned char* p, const unsigned char* end, bool& valid) {
-  unsigned char lead = p[0];
-  valid = false;
-  if (lead < 0x80) {
-    valid = true;
-    return 1;
-  }
-  if (lead < 0xC0 || lead >= 0xF8) return 1;
-  size_t need = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-  uint32_t code = lead & (0x3Fu >> need);
-  size_t i = 1;
-  for (; i <= need && p + i < end && (p[i] & 0xC0) == 0x80; ++i) code = (code << 6) | (p[i] & 0x3Fu);
-  if (i <= need) return i;
-  static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  valid = code >= kLeast[need] && (code < 0xD800 || code > 0xDFFF) && code <= 0x10FFFF;
-  return need + 1;
-}
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 // Four hex digits at p, or -1.
 int32_t ReadHex4(const char* p, const char* end) {
@@ -246,7 +207,6 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
   const auto* end = reinterpret_cast<const unsigned char*>(FEnd);
   const auto* start = reinterpret_cast<const unsigned char*>(FPos + 1);
   const auto* p = start;
-  bool valid = true;
   // Plain scan: no copy while the text can be used as it is.
   while (true) {
     while (p < end && !stops[*p]) ++p;
@@ -261,9 +221,9 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
       continue;
     }
     if (*p == '\\') break;
-    size_t length = Utf8Sequence(p, end, valid);
-    if (!valid) break;
-    p += length;
+    const utf8::TSequence sequence = utf8::Decode(p, end);
+    if (!sequence.Valid) break;
+    p += sequence.Length;
   }
   FBuffer.assign(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p));
   while (true) {
@@ -300,7 +260,7 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
           if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
             int32_t low = ReadHex4(reinterpret_cast<const char*>(p + 2), FEnd);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-              AppendUtf8(FBuffer, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00));
+              utf8::Append(FBuffer, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00));
               FEscapedBeyondAscii = true;
               p += 6;
               break;
@@ -310,7 +270,7 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
             FBuffer += '?';  // a lone surrogate
             FReplaced = true;
           } else {
-            AppendUtf8(FBuffer, static_cast<uint32_t>(unit));
+            utf8::Append(FBuffer, static_cast<uint32_t>(unit));
             if (unit >= 0x80) FEscapedBeyondAscii = true;
           }
           break;
@@ -318,14 +278,14 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
         default: return false;
       }
     } else {
-      size_t length = Utf8Sequence(p, end, valid);
-      if (valid) {
-        FBuffer.append(reinterpret_cast<const char*>(p), length);
+      const utf8::TSequence sequence = utf8::Decode(p, end);
+      if (sequence.Valid) {
+        FBuffer.append(reinterpret_cast<const char*>(p), sequence.Length);
       } else {
         FBuffer += '?';
         FReplaced = true;
       }
-      p += length;
+      p += sequence.Length;
     }
   }
 }

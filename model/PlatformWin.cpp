@@ -33,20 +33,53 @@ constexpr DWORD Writable(DWORD wanted) { return wanted; }
 
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-struct FileHandle {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  explicit FileHandle(HANDLE handle) : h(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() { Close(); }
-  bool Valid() const { return h != INVALID_HANDLE_VALUE; }
-  bool Close() {
-    bool ok = true;
-    if (Valid()) ok = CloseHandle(h) != 0;
-    h = INVALID_HANDLE_VALUE;
-    return ok;
+// A move-only owner of one kernel object or view; Close frees it exactly once
+// and tells whether that worked (a file's close may report a failed write).
+template <typename H, H (*Invalid)(), bool (*Free)(H)>
+class TOwned {
+ public:
+  TOwned() = default;
+  explicit TOwned(H handle) : FHandle(handle) {}
+  ~TOwned() { Close(); }
+  TOwned(TOwned&& other) noexcept : FHandle(other.Release()) {}
+  TOwned& operator=(TOwned&& other) noexcept {
+    if (this != &other) {
+      Close();
+      FHandle = other.Release();
+    }
+    return *this;
   }
+  TOwned(const TOwned&) = delete;
+  TOwned& operator=(const TOwned&) = delete;
+
+  H Get() const { return FHandle; }
+  bool Valid() const { return FHandle != Invalid(); }
+  // Gives the object up without freeing it.
+  H Release() {
+    H held = FHandle;
+    FHandle = Invalid();
+    return held;
+  }
+  bool Close() {
+    H held = Release();
+    return held == Invalid() || Free(held);
+  }
+
+ private:
+  H FHandle = Invalid();
 };
+
+HANDLE NoFile() { return INVALID_HANDLE_VALUE; }
+HANDLE NoMapping() { return nullptr; }
+const void* NoView() { return nullptr; }
+bool FreeHandle(HANDLE handle) { return CloseHandle(handle) != 0; }
+bool FreeView(const void* view) { return UnmapViewOfFile(view) != 0; }
+// A file from CreateFileW (INVALID_HANDLE_VALUE when none).
+using TUniqueFile = TOwned<HANDLE, &NoFile, &FreeHandle>;
+// A mapping from CreateFileMappingW (null when none).
+using TUniqueMapping = TOwned<HANDLE, &NoMapping, &FreeHandle>;
+// A view from MapViewOfFile (null when none).
+using TUniqueView = TOwned<const void*, &NoView, &FreeView>;
 
 // The folder part of a file name, with its trailing separator ("" for a bare name).
 std::u16string FolderOf(const std::u16string& fileName) {
@@ -264,14 +297,12 @@ bool ViewSafe(HANDLE file, const std::u16string& fileName) {
   return GetDriveTypeW(reinterpret_cast<const wchar_t*>(volume.c_str())) == DRIVE_FIXED;
 }
 
-// The file's first size bytes as a read-only view, or null.
-const char* ViewOf(HANDLE file, size_t size) {
-  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (!mapping) return nullptr;
+// The file's first size bytes as a read-only view (none when it fails).
+TUniqueView ViewOf(HANDLE file, size_t size) {
+  TUniqueMapping mapping(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
+  if (!mapping.Valid()) return TUniqueView();
   // The view keeps the mapping alive; a file that shrank meanwhile fails here.
-  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size);
-  CloseHandle(mapping);
-  return static_cast<const char*>(view);
+  return TUniqueView(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, size));
 }
 
 } // namespace
@@ -301,30 +332,29 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
 bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes, TFileStamp& stamp) {
   bytes.Release();
   stamp = TFileStamp();
-  FileHandle file(CreateFileW(Wide(fileName), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  TUniqueFile file(CreateFileW(Wide(fileName), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.Valid()) return false;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file.h, &info)) {
+  if (GetFileInformationByHandle(file.Get(), &info)) {
     stamp.Known = true;
     stamp.Size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
     stamp.WriteTime = TimeValue(info.ftLastWriteTime);
     stamp.ReadOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0) return false;
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) return false;
   if (maxSize > 0 && size.QuadPart > maxSize) return false;
   if (static_cast<uint64_t>(size.QuadPart) >= static_cast<uint64_t>(PTRDIFF_MAX)) return false;
   const size_t total = static_cast<size_t>(size.QuadPart);
-  if (total >= kViewFrom && ViewSafe(file.h, fileName)) {
-    if (const char* view = ViewOf(file.h, total)) {
-      if (bytes.SetView(view, total)) {
+  if (total >= kViewFrom && ViewSafe(file.Get(), fileName)) {
+    TUniqueView view = ViewOf(file.Get(), total);
+    if (view.Valid() && bytes.SetView(static_cast<const char*>(view.Get()), total)) {
+      view.Release();  // the bytes own it now
 #ifdef QUORVEL_FILE_FAULTS
-        faults::Viewed();
+      faults::Viewed();
 #endif
-        return true;
-      }
-      UnmapViewOfFile(view);
+      return true;
     }
   }
   if (!bytes.Allocate(total)) return false;
@@ -334,7 +364,7 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
     size_t left = total - got;
     DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
     DWORD read = 0;
-    if (!ReadFile(file.h, bytes.Data() + got, chunk, &read, nullptr)) {
+    if (!ReadFile(file.Get(), bytes.Data() + got, chunk, &read, nullptr)) {
       bytes.Release();
       return false;
     }
@@ -358,24 +388,23 @@ bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
   // one volume and is atomic.
   static unsigned counter = 0;
   std::u16string temp;
-  HANDLE h = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 32 && h == INVALID_HANDLE_VALUE; ++attempt) {
+  TUniqueFile file;
+  for (int attempt = 0; attempt < 32 && !file.Valid(); ++attempt) {
     unsigned tag = (GetCurrentProcessId() * 2654435761u) ^ static_cast<unsigned>(GetTickCount64()) ^ (++counter * 40503u);
     temp = folder + u"~qv";
     for (int shift = 28; shift >= 0; shift -= 4) temp += u"0123456789ABCDEF"[(tag >> shift) & 15];
     temp += u".tmp";
     temp = WithinLengthLimit(temp);
-    h = Injected(TSaveStep::CreateTemporary, ERROR_ACCESS_DENIED)
-            ? INVALID_HANDLE_VALUE
-            : CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    file = TUniqueFile(Injected(TSaveStep::CreateTemporary, ERROR_ACCESS_DENIED)
+                           ? INVALID_HANDLE_VALUE
+                           : CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+    if (!file.Valid()) {
       DWORD err = GetLastError();
       if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return false;
     }
   }
-  if (h == INVALID_HANDLE_VALUE) return false;
-  FileHandle file(h);
-  bool ok = WriteAll(file.h, bytes) && !Injected(TSaveStep::Flush, ERROR_IO_DEVICE) && FlushFileBuffers(file.h);
+  if (!file.Valid()) return false;
+  bool ok = WriteAll(file.Get(), bytes) && !Injected(TSaveStep::Flush, ERROR_IO_DEVICE) && FlushFileBuffers(file.Get());
   ok = file.Close() && !Injected(TSaveStep::Close, ERROR_DISK_FULL) && ok;
   // One rename: either the new content is in place or the old file is untouched.
   ok = ok && !Injected(TSaveStep::Replace, ERROR_ACCESS_DENIED) &&

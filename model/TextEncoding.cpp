@@ -3,23 +3,12 @@
 #include "model/Platform.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace quorvel {
 
 namespace {
 
 inline unsigned char Byte(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
-
-// Continuation bytes needed after a lead byte by its top bits; -1 for a byte
-// that cannot lead.
-inline int TrailCount(unsigned char b) {
-  if (b < 0x80) return 0;
-  if ((b & 0xE0) == 0xC0) return 1;
-  if ((b & 0xF0) == 0xE0) return 2;
-  if ((b & 0xF8) == 0xF0) return 3;
-  return -1;
-}
 
 // Code units (already in host order) to UTF-8; pairs join, lone surrogates
 // give "?". Two passes: the exact length first, so the text is written once.
@@ -34,36 +23,23 @@ void AppendUnitsAsUtf8(std::string& out, size_t count, UnitAt unitAt, bool* repl
   size_t length = 0;
   for (size_t i = 0; i < count; ++i) {
     char32_t c = unitAt(i);
-    if (c < 0x80) length += 1;
-    else if (c < 0x800) length += 2;
+    if (c < 0xD800 || c > 0xDFFF) length += utf8::EncodedLength(c);
     else if (isPair(i)) length += 4, ++i;
-    else if (c >= 0xD800 && c <= 0xDFFF) length += 1;
-    else length += 3;
+    else length += 1;
   }
   const size_t start = out.size();
   out.resize(start + length);
   char* p = out.data() + start;
   for (size_t i = 0; i < count; ++i) {
     char32_t c = unitAt(i);
-    if (c < 0x80) {
-      *p++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *p++ = static_cast<char>(0xC0 | (c >> 6));
-      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    if (c < 0xD800 || c > 0xDFFF) {
+      p = utf8::Encode(c, p);
     } else if (isPair(i)) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
+      p = utf8::Encode(0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00), p);
       ++i;
-      *p++ = static_cast<char>(0xF0 | (c >> 18));
-      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
+    } else {
       *p++ = '?';
       if (replaced) *replaced = true;
-    } else {
-      *p++ = static_cast<char>(0xE0 | (c >> 12));
-      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
 }
@@ -95,28 +71,6 @@ TTextEncoding DetectTextEncoding(std::string_view bytes) {
     if (b1 == 0x00 && (b0 == '[' || b0 == '{')) return teUtf16LE;
   }
   return IsValidUtf8(bytes) ? teUtf8 : teAnsi;
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-  const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    // Runs of ASCII are by far the most common; skip them eight at a time.
-    while (i + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, bytes.data() + i, 8);
-      if (word & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    int trail = TrailCount(Byte(bytes, i));
-    if (trail < 0) return false;
-    if (static_cast<size_t>(trail) >= n - i) return false;  // cut at the end
-    for (int k = 1; k <= trail; ++k)
-      if ((Byte(bytes, i + k) & 0xC0) != 0x80) return false;
-    i += 1 + trail;
-  }
-  return true;
 }
 
 std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding) {
@@ -154,37 +108,6 @@ std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding, bool& r
   return {};
 }
 
-bool IsWellFormedUtf8(std::string_view s) {
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    while (i + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, s.data() + i, 8);
-      if (word & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    unsigned char b = Byte(s, i);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    int trail = TrailCount(b);
-    if (trail <= 0 || static_cast<size_t>(trail) >= n - i) return false;
-    char32_t c = b & (0x7F >> (trail + 1));
-    for (int k = 1; k <= trail; ++k) {
-      unsigned char t = Byte(s, i + k);
-      if ((t & 0xC0) != 0x80) return false;
-      c = (c << 6) | (t & 0x3F);
-    }
-    static const char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMin[trail] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += 1 + trail;
-  }
-  return true;
-}
-
 std::string_view Utf8PrefixFor(std::string_view utf8, size_t chars) {
   if (chars >= (SIZE_MAX - 8) / 4) return utf8;
   size_t keep = 4 * chars + 4;
@@ -208,24 +131,11 @@ void AppendUtf8AsUtf16(std::u16string& out, std::string_view s) {
       for (; i < end; ++i) *p++ = static_cast<char16_t>(Byte(s, i));
       continue;
     }
-    int trail = TrailCount(b);
-    if (trail < 0) {
-      out += u'?';
-      ++i;
-      continue;
-    }
-    int have = 0;
-    while (have < trail && i + 1 + have < n && (Byte(s, i + 1 + have) & 0xC0) == 0x80) ++have;
-    if (have < trail) {  // cut or broken: the lead and the continuation bytes seen so far
-      out += u'?';
-      i += 1 + have;
-      continue;
-    }
-    char32_t c = b & (0x7F >> (trail + 1));
-    for (int k = 1; k <= trail; ++k) c = (c << 6) | (Byte(s, i + k) & 0x3F);
-    static const char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    i += 1 + trail;
-    if (c < kMin[trail] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    const utf8::TSequence sequence = utf8::Decode(reinterpret_cast<const unsigned char*>(s.data()) + i,
+                                                  reinterpret_cast<const unsigned char*>(s.data()) + n);
+    i += sequence.Length;
+    const char32_t c = sequence.Code;
+    if (!sequence.Valid) {
       out += u'?';
     } else if (c >= 0x10000) {
       out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/Utf8.h"
+
 namespace quorvel {
 
 enum TTextEncoding { teAnsi = 0, teUtf8 = 1, teUtf16LE = 2, teUtf16BE = 3 };
@@ -17,21 +19,12 @@ std::u16string EncodingName(TTextEncoding encoding);
 // an empty text is UTF-8.
 TTextEncoding DetectTextEncoding(std::string_view bytes);
 
-// Structural test only: lead bytes and their continuation bytes. Overlong
-// forms, encoded surrogates and code points above U+10FFFF pass.
-bool IsValidUtf8(std::string_view bytes);
-
 // UTF-8 without a byte-order mark; UTF-8 input is not checked further. ANSI
 // goes through the system's code page. A lone surrogate in UTF-16 becomes "?".
 std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding);
 // The same; replaced tells whether a character was put in place of bytes
 // that had none (a lone surrogate, bytes the code page does not map back).
 std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding, bool& replaced);
-
-// Well-formed UTF-8 in the strict sense: no overlong form, no encoded
-// surrogate, nothing above U+10FFFF. Exactly the texts that the conversion
-// to UTF-16 and back keeps byte for byte.
-bool IsWellFormedUtf8(std::string_view bytes);
 
 // The length of a leading UTF-8 byte-order mark: 3 or 0.
 size_t Utf8MarkLength(std::string_view bytes);
