@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/FloatEnvironment.h"
+#include "tests/model/HostFloatState.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 
@@ -12,27 +13,9 @@ using namespace quorvel;
 
 namespace {
 
-// The state as a host's own code would set and read it.
-struct TState {
-  uint32_t mxcsr;
-  uint16_t x87Control;
-  uint16_t x87Flags;  // the exception flags of the status word
-};
-
-TState Read() {
-  TState state{};
-  __asm__ __volatile__("stmxcsr %0" : "=m"(state.mxcsr));
-  uint16_t status = 0;
-  __asm__ __volatile__("fnstcw %0" : "=m"(state.x87Control));
-  __asm__ __volatile__("fnstsw %0" : "=m"(status));
-  state.x87Flags = status & 0x3F;
-  return state;
-}
-
-void Set(uint32_t mxcsr, uint16_t x87Control) {
-  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(x87Control));
-  __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
-}
+using float_test::ReadFloatState;
+using float_test::SetFloatState;
+using TState = float_test::TFloatState;
 
 // Raises every flag it can in both units while masked: invalid, division by
 // zero, overflow, underflow, inexact.
@@ -63,24 +46,24 @@ TEST(FloatEnvironment, TheHostGetsItsStateBackWithoutTheFlagsRaisedInside) {
       {"the same after an inexact result of the host", 0x1920, 0x1332, true},
       {"rounding up, flush to zero, all masked", 0xDF80, 0x0B7F, false},
   };
-  const TState own = Read();
+  const TState own = ReadFloatState();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TState inside{}, after{}, host{};
-    Set(c.mxcsr, c.x87Control);
+    SetFloatState(c.mxcsr, c.x87Control);
     if (c.hostRaisedInexact) {  // in MXCSR by its value; in x87 by a result (inexact is masked)
       volatile long double three = 3;
       volatile long double third = 1 / three;
       (void)third;
     }
-    host = Read();
+    host = ReadFloatState();
     {
       TPluginFloatEnvironment plugin;
-      inside = Read();
+      inside = ReadFloatState();
       RaiseEverything();
     }
-    after = Read();
-    Set(own.mxcsr, own.x87Control);
+    after = ReadFloatState();
+    SetFloatState(own.mxcsr, own.x87Control);
 
     EXPECT_EQ(inside.mxcsr, 0x1F80u) << "all masked, round to nearest, no flush to zero, no flags";
     EXPECT_EQ(inside.x87Control & 0x0C3F, 0x003F) << "all masked, round to nearest";
@@ -97,8 +80,8 @@ TEST(FloatEnvironment, TheHostGetsItsStateBackWithoutTheFlagsRaisedInside) {
 }
 
 TEST(FloatEnvironment, NestedEntriesReturnToThePluginsOwn) {
-  const TState own = Read();
-  Set(0x1900, 0x1332);
+  const TState own = ReadFloatState();
+  SetFloatState(0x1900, 0x1332);
   TState afterInner{}, afterOuter{};
   {
     TPluginFloatEnvironment outer;
@@ -106,10 +89,10 @@ TEST(FloatEnvironment, NestedEntriesReturnToThePluginsOwn) {
       TPluginFloatEnvironment inner;
       RaiseEverything();
     }
-    afterInner = Read();
+    afterInner = ReadFloatState();
   }
-  afterOuter = Read();
-  Set(own.mxcsr, own.x87Control);
+  afterOuter = ReadFloatState();
+  SetFloatState(own.mxcsr, own.x87Control);
   EXPECT_EQ(afterInner.mxcsr, 0x1F80u);
   EXPECT_EQ(afterInner.x87Flags, 0);
   EXPECT_EQ(afterOuter.mxcsr, 0x1900u);
@@ -119,15 +102,15 @@ TEST(FloatEnvironment, NestedEntriesReturnToThePluginsOwn) {
 
 #ifdef __i386__
 TEST(FloatEnvironment, DoublePrecisionHoldsForItsLifeOnly) {
-  const TState own = Read();
-  Set(own.mxcsr, 0x037F);  // extended precision, the default of a 32-bit Linux program
+  const TState own = ReadFloatState();
+  SetFloatState(own.mxcsr, 0x037F);  // extended precision, the default of a 32-bit Linux program
   uint16_t inside = 0;
   {
     TDoublePrecision precision;
-    inside = Read().x87Control;
+    inside = ReadFloatState().x87Control;
   }
-  const TState after = Read();
-  Set(own.mxcsr, own.x87Control);
+  const TState after = ReadFloatState();
+  SetFloatState(own.mxcsr, own.x87Control);
   EXPECT_EQ(inside, 0x027F);
   EXPECT_EQ(after.x87Control, 0x037F);
 }

@@ -4,6 +4,7 @@
 // host finds its own state again after each call and message.
 #include "tests/support/EditTestSupport.h"
 #include "tests/support/GridProbe.h"
+#include "tests/model/HostFloatState.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +19,9 @@ namespace {
 constexpr uint32_t kHostMxcsr = 0x1900;     // invalid, division by zero and overflow raise
 constexpr uint16_t kHostX87Control = 0x1332;  // the same exceptions, extended precision
 
-struct FloatState {
-  uint32_t mxcsr;
-  uint16_t x87Control;
-  uint16_t x87Flags;
-};
-
-FloatState ReadFloatState() {
-  FloatState state{};
-  uint16_t status = 0;
-  __asm__ __volatile__("stmxcsr %0" : "=m"(state.mxcsr));
-  __asm__ __volatile__("fnstcw %0" : "=m"(state.x87Control));
-  __asm__ __volatile__("fnstsw %0" : "=m"(status));
-  state.x87Flags = status & 0x3F;
-  return state;
-}
-
-void SetFloatState(uint32_t mxcsr, uint16_t x87Control) {
-  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(x87Control));
-  __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
-}
+using float_test::ReadFloatState;
+using float_test::SetFloatState;
+using FloatState = float_test::TFloatState;
 
 std::vector<DWORD> gTraps;  // floating-point exceptions that trapped, in order
 
