@@ -6,11 +6,13 @@
 #include "model/JsonWriters.h"
 #include "model/TextEncoding.h"
 #include "tests/model/TempFolder.h"
+#include "tests/model/Utf16Bytes.h"
 
 using namespace quorvel;
 using namespace std::string_literals;
 using quorvel::testing_support::Name;
 using quorvel::testing_support::TTempFolder;
+using quorvel::testing_support::Utf16Bytes;
 
 namespace {
 
@@ -317,15 +319,6 @@ std::string EndingAt2MiB(const std::string& tail) { return std::string((size_t{2
 // a document differs from its file, and saving it over the file would
 // replace that text for good. And the stamp of the file as it was read.
 TEST(LoadJsonFile, TellsWhenReadingReplacedText) {
-  auto utf16 = [](const std::u16string& text, bool bigEndian) {
-    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t c : text) {
-      char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
-      out += bigEndian ? hi : lo;
-      out += bigEndian ? lo : hi;
-    }
-    return out;
-  };
   struct Case {
     const char* what;
     const char* name;
@@ -338,9 +331,9 @@ TEST(LoadJsonFile, TellsWhenReadingReplacedText) {
       {"an overlong form in a value", "a.json", "[\"a\xC0\x80\"]", true},
       {"a lone surrogate escape on a JSON Lines line", "a.jsonl", "1\n\"\\ud800\"\n", true},
       {"clean JSON Lines", "a.jsonl", "1\n\"x\"\n", false},
-      {"clean UTF-16LE", "a.json", utf16(u"[\"\u00E9\"]", false), false},
-      {"an unpaired UTF-16LE unit", "a.json", utf16(u"[\"a\xD800" u"b\"]", false), true},
-      {"an unpaired UTF-16BE unit", "a.json", utf16(u"[\"\xDC00\"]", true), true},
+      {"clean UTF-16LE", "a.json", Utf16Bytes(u"[\"\u00E9\"]", false, true), false},
+      {"an unpaired UTF-16LE unit", "a.json", Utf16Bytes(u"[\"a\xD800" u"b\"]", false, true), true},
+      {"an unpaired UTF-16BE unit", "a.json", Utf16Bytes(u"[\"\xDC00\"]", true, true), true},
       {"clean ANSI", "a.json", "[\"\xE9\"]", false},
   };
   for (const Case& c : cases) {

@@ -10,23 +10,15 @@
 #include "model/uJsonModel.h"
 #include "tests/model/FileFaults.h"
 #include "tests/model/TempFolder.h"
+#include "tests/model/Utf16Bytes.h"
 
 using namespace quorvel;
 using namespace std::string_literals;
 using quorvel::testing_support::Name;
 using quorvel::testing_support::TTempFolder;
+using quorvel::testing_support::Utf16Bytes;
 
 namespace {
-
-std::string Utf16Bytes(const std::u16string& text, bool bigEndian) {
-  std::string out;
-  for (char16_t c : text) {
-    char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
-    out += bigEndian ? hi : lo;
-    out += bigEndian ? lo : hi;
-  }
-  return out;
-}
 
 // A loaded document, freed at the end of the test.
 struct TLoaded {

@@ -3,6 +3,7 @@
 // saves that fail or must not happen, and the question when a viewer closes.
 #include "tests/support/EditTestSupport.h"
 #include "tests/support/KeyPlay.h"
+#include "tests/model/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace viewer_test;
+using quorvel::testing_support::Utf16Bytes;
 
 namespace {
 
@@ -34,17 +36,6 @@ class CellEditTest : public ViewerTest {
   }
   fs::path file;
 };
-
-// The text in UTF-16 with the byte order's mark, or without it.
-std::string Utf16(const std::u16string& text, bool bigEndian, bool mark) {
-  std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
-  for (char16_t unit : text) {
-    char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
 
 std::wstring Lower(std::wstring text) {
   for (wchar_t& ch : text)
@@ -282,10 +273,10 @@ TEST_F(CellEditTest, SavingKeepsTheEncodingOfTheFile) {
       {"utf8.json", "[\"\xC3\xA9\", 1.50]", "[\r\n  \"\xC3\xA9\",\r\n  2e3\r\n]"},
       {"bom.json", "\xEF\xBB\xBF[\"\xC3\xA9\", 1.50]", "[\r\n  \"\xC3\xA9\",\r\n  2e3\r\n]"},
       {"ansi.json", "[\"\xE9\", 1.50]", "[\r\n  \"\xE9\",\r\n  2e3\r\n]"},
-      {"le.json", Utf16(u"[\"\u00E9\", 1.50]", false, true), Utf16(u"[\r\n  \"\u00E9\",\r\n  2e3\r\n]", false, true)},
-      {"le-nomark.json", Utf16(u"[\"\u00E9\", 1.50]", false, false),
-       Utf16(u"[\r\n  \"\u00E9\",\r\n  2e3\r\n]", false, true)},
-      {"be.json", Utf16(u"[\"\u00E9\", 1.50]", true, false), Utf16(u"[\r\n  \"\u00E9\",\r\n  2e3\r\n]", true, true)},
+      {"le.json", Utf16Bytes(u"[\"\u00E9\", 1.50]", false, true), Utf16Bytes(u"[\r\n  \"\u00E9\",\r\n  2e3\r\n]", false, true)},
+      {"le-nomark.json", Utf16Bytes(u"[\"\u00E9\", 1.50]", false, false),
+       Utf16Bytes(u"[\r\n  \"\u00E9\",\r\n  2e3\r\n]", false, true)},
+      {"be.json", Utf16Bytes(u"[\"\u00E9\", 1.50]", true, false), Utf16Bytes(u"[\r\n  \"\u00E9\",\r\n  2e3\r\n]", true, true)},
       {"lines.jsonl", "\"\xC3\xA9\"\n1.50\n", "\"\xC3\xA9\"\r\n2e3"},
   };
   for (const Case& t : cases) {
@@ -561,7 +552,7 @@ TEST_F(CellEditTest, SavesThatWouldChangeOrLoseWhatTheFileHoldsAreRefused) {
        L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
       {"a malformed sequence in a value", "doc.json", "{\"a\":\"\xED\xA0\x80\",\"b\":\"x\"}", kNothing, 1,
        L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
-      {"an unpaired UTF-16 unit", "doc.json", Utf16(u"{\"a\":\"\xDC00\",\"b\":\"x\"}", false, true), kNothing, 1,
+      {"an unpaired UTF-16 unit", "doc.json", Utf16Bytes(u"{\"a\":\"\xDC00\",\"b\":\"x\"}", false, true), kNothing, 1,
        L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
       // Read as ANSI (0xE9 is no UTF-8): the code page lacks what these escape.
       {"an escaped character the code page lacks", "doc.json", "{\"a\":\"\\u4e2d\",\"b\":\"x\xE9\"}", kNothing, 1,
