@@ -92,6 +92,14 @@ Beeps* activeBeeps = nullptr;
 } // namespace
 
 HostKeys::HostKeys(HWND hostWindow) : window_(hostWindow) {
+  // A handed-back key travels as input, which goes to the foreground window:
+  // one that an earlier test or program left in front would take it.
+  const HWND top = GetAncestor(hostWindow, GA_ROOT);
+  const DWORD end = GetTickCount() + 10000;
+  while (GetForegroundWindow() != top && static_cast<LONG>(GetTickCount() - end) < 0) {
+    SetForegroundWindow(top);
+    Pump(20);
+  }
   activeHostKeys = this;
   previous_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostKeys::Proc)));
