@@ -80,6 +80,17 @@ RECT CellRect(HWND grid, int32_t row, int32_t col, const RECT& given) {
   return given;
 }
 
+// How far in from column 0's left edge the list view paints its cells (the
+// item's label rectangle); 0 without a row to ask.
+int32_t FirstColumnInset(HWND grid) {
+  RECT label = {}, extent = {};
+  label.left = LVIR_LABEL;
+  if (SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0) <= 0 ||
+      !SendMessageW(grid, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&label)) || !FirstColumnExtent(grid, extent))
+    return 0;
+  return std::max<int32_t>(label.left - extent.left, 0);
+}
+
 void DrawPart(HDC dc, std::u16string_view text, int32_t left, int32_t top, int32_t right, int32_t bottom, UINT format) {
   RECT rect = {left, top, right, bottom};
   // DT_NOPREFIX: a cell shows its text as it is, "&" included.
@@ -100,6 +111,7 @@ void TJsonViewer::AutoSizeColumns() {
     params.maxWidth = Scale(ReadIniInteger(u"max-column-width", 300));
     params.scale16 = Scale(16);
     params.scale6 = Scale(6);
+    params.firstColumnInset = FirstColumnInset(FGrid);
     HWND header = GridHeader(FGrid);
     int32_t n = HeaderCount(header);
     std::vector<int32_t> current(static_cast<size_t>(std::max(n, 0)));

@@ -137,8 +137,9 @@ std::vector<TColumnWidth> ComputeColumnWidths(const std::vector<int32_t>& curren
       if (!cell.rest.empty()) widestRest = std::max(widestRest, sample.CellWidth(cell.rest));
     }
     if (splittable && widest > 0) {
+      const int32_t inset = c == 0 ? params.firstColumnInset : 0;
       out.offset = widest + params.scale16 / 2;
-      out.width = std::max(out.width, params.scale6 + out.offset + widestRest + params.scale6);
+      out.width = std::max(out.width, inset + params.scale6 + out.offset + widestRest + params.scale6);
     }
   }
   return result;

@@ -61,6 +61,9 @@ struct TColumnWidthParams {
   bool decimalAlign = true;
   int32_t scale16 = 16;
   int32_t scale6 = 6;
+  // Column 0's cells start this far in from its left edge (the list view
+  // paints them in the item's label rectangle); the other columns' at it.
+  int32_t firstColumnInset = 0;
 };
 
 struct TColumnWidth {

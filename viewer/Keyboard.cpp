@@ -140,14 +140,11 @@ void TJsonViewer::ScrollCurrentCellIntoView() {
   SendMessageW(FGrid, LVM_ENSUREVISIBLE, static_cast<WPARAM>(FCurRow), FALSE);
   RECT cell = {};
   if (FCurCol == 0) {
-    // Sub-item 0 answers with the whole row: its own extent is the header item's.
-    HWND header = GridHeader(FGrid);
     RECT row = {};
     row.left = LVIR_BOUNDS;
-    if (!header || !SendMessageW(FGrid, LVM_GETITEMRECT, static_cast<WPARAM>(FCurRow), reinterpret_cast<LPARAM>(&row)) ||
-        !SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)))
+    if (!SendMessageW(FGrid, LVM_GETITEMRECT, static_cast<WPARAM>(FCurRow), reinterpret_cast<LPARAM>(&row)) ||
+        !FirstColumnExtent(FGrid, cell))
       return;
-    MapWindowPoints(header, FGrid, reinterpret_cast<POINT*>(&cell), 2);
   } else {
     cell.top = FCurCol;
     cell.left = LVIR_BOUNDS;

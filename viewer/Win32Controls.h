@@ -25,6 +25,15 @@ inline int32_t HeaderCount(HWND header) {
 // The grid's columns as its header counts them.
 inline int32_t ColumnCount(HWND grid) { return HeaderCount(GridHeader(grid)); }
 
+// Column 0's extent in the grid's client area: its sub-item rectangle spans
+// the whole row, its header item's does not. False when it cannot be read.
+inline bool FirstColumnExtent(HWND grid, RECT& extent) {
+  HWND header = GridHeader(grid);
+  if (!header || !SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&extent))) return false;
+  MapWindowPoints(header, grid, reinterpret_cast<POINT*>(&extent), 2);
+  return true;
+}
+
 // A header item's text, at most 4095 characters; empty when it cannot be read.
 inline std::u16string HeaderText(HWND header, int32_t col) {
   wchar_t buffer[kGridTextBufferSize] = {};

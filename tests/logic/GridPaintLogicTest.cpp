@@ -124,6 +124,7 @@ struct WidthCase {
   bool align;
   std::vector<int32_t> widths;   // expected, -1 for hidden
   std::vector<int32_t> offsets;
+  int32_t firstColumnInset = 0;
 };
 
 TEST(ColumnWidthsTest, Rules) {
@@ -154,6 +155,9 @@ TEST(ColumnWidthsTest, Rules) {
       {"1e5 is no split number", {u"n"}, {1}, {{u"1.5"}, {u"1e5"}}, 300, true, {46}, {0}},
       {"alignment off", {u"n"}, {1}, {{u"1.5"}, {u"22.25"}}, 300, false, {66}, {0}},
       {"only empty cells", {u"n"}, {1}, {{u""}, {u""}}, 300, true, {36}, {0}},
+      // Column 0 is painted from a few pixels in: the fraction still fits.
+      {"column 0 painted 2 in", {u"n", u"m"}, {1, 1}, {{u"1.5", u"1.5"}, {u"22.25", u"22.25"}}, 300, true,
+       {2 + 6 + 28 + 30 + 6, 6 + 28 + 30 + 6}, {28, 28}, 2},
   };
   for (const WidthCase& t : cases) {
     SCOPED_TRACE(t.name);
@@ -161,6 +165,7 @@ TEST(ColumnWidthsTest, Rules) {
     TColumnWidthParams params;
     params.maxWidth = t.maxWidth;
     params.decimalAlign = t.align;
+    params.firstColumnInset = t.firstColumnInset;
     std::vector<TColumnWidth> out = ComputeColumnWidths(t.current, sample, params);
     ASSERT_EQ(out.size(), t.titles.size());
     for (size_t c = 0; c < out.size(); ++c) {

@@ -27,6 +27,15 @@ int DarkPixels(const Capture& shot, const RECT& cell, int x0, int x1) {
   return count;
 }
 
+// How far in from its edge the list view paints column 0: its label rectangle's start.
+int FirstColumnInset(HWND grid) {
+  HWND header = GridHeaderOf(grid);
+  RECT item = {};
+  SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  MapWindowPoints(header, grid, reinterpret_cast<POINT*>(&item), 2);
+  return CellBounds(grid, 0, 0).left - item.left;
+}
+
 struct WidthCase {
   const char* name;
   std::string settings;
@@ -54,11 +63,11 @@ TEST_F(GridPaintTest, ColumnWidthsFollowTitlesSampledCellsAndTheLimits) {
          return std::vector<int>{std::max(title(g, L"a"), std::min(3 * title(g, L"a"), Scaled(g, 60))),
                                  title(g, L"bbbbbbbbbbbbbbbbbbbbbbbb"), title(g, L"c")};
        }},
-      {"aligned numbers widen to the split and the widest fraction", "",
+      {"aligned numbers widen to the split and the widest fraction, from where column 0 is painted", "",
        R"([{"n": 1.5}, {"n": 22.25}, {"n": 333}])",
        [&](HWND g) {
          int offset = GridTextWidth(g, L"333", false) + Scaled(g, 16) / 2;
-         int aligned = Scaled(g, 6) + offset + GridTextWidth(g, L".25", false) + Scaled(g, 6);
+         int aligned = FirstColumnInset(g) + Scaled(g, 6) + offset + GridTextWidth(g, L".25", false) + Scaled(g, 6);
          return std::vector<int>{std::max({title(g, L"n"), cell(g, L"22.25"), aligned})};
        }},
       {"prices: the widest integer part and the widest fraction of other rows", "",
@@ -146,6 +155,47 @@ TEST_F(GridPaintTest, AlignedCellsEndTheirIntegerPartAtTheSplitAndRowsTakeTheirC
   int nearLeft = cell.left + Scaled(c.grid, 6) + GridTextWidth(c.grid, L"333", false) + 2;
   EXPECT_GT(DarkPixels(plain, cell, cell.left, nearLeft), 0);
   EXPECT_EQ(DarkPixels(plain, cell, nearLeft, cell.right), 0);
+}
+
+// The first column is painted in the item's label rectangle, a few pixels
+// in from the column's edge: a column sized for its numbers splits every one.
+TEST_F(GridPaintTest, EveryNumberOfAnAlignedFirstColumnIsSplit) {
+  host.WriteSettings(
+      "text-color=0x000000\r\nback-color=0xFFFFFF\r\nback-color2=0xFFFFFF\r\nselection-text-color=0x000000\r\n"
+      "selection-back-color=0xFFFFFF\r\ncurrent-cell-back-color=0xFFFFFF\r\ndisable-grid-lines=1\r\n");
+  struct Case {
+    std::string json;
+    std::vector<std::wstring> texts;
+    std::wstring widestInteger;
+  };
+  const Case cases[] = {
+      {R"([{"price":9.99},{"price":100},{"price":12.5},{"price":0.125}])", {L"9.99", L"100", L"12.5", L"0.125"}, L"100"},
+      {R"([{"n":1.5},{"n":22.25},{"n":333}])", {L"1.5", L"22.25", L"333"}, L"333"},
+      {R"([1234.5, 123456, 1.12345])", {L"1234.5", L"123456", L"1.12345"}, L"123456"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.json);
+    ViewerControls c = OpenRoot(t.json);
+    ASSERT_EQ(GridRowCount(c.grid), static_cast<int>(t.texts.size()));
+    Capture shot(c.grid);
+    auto width = [&](const std::wstring& text) { return GridTextWidth(c.grid, text, false); };
+    for (int row = 0; row < static_cast<int>(t.texts.size()); ++row) {
+      const std::wstring& text = t.texts[static_cast<size_t>(row)];
+      SCOPED_TRACE(text);
+      std::wstring integer = text.substr(0, text.find(L'.')), rest = text.substr(integer.size());
+      RECT cell = CellBounds(c.grid, row, 0);
+      int split = cell.left + Scaled(c.grid, 6) + width(t.widestInteger) + Scaled(c.grid, 16) / 2;
+      EXPECT_GT(DarkPixels(shot, cell, split - width(integer.substr(integer.size() - 1)), split), 0)
+          << "the integer part ends at the split";
+      EXPECT_EQ(DarkPixels(shot, cell, cell.left + 1, split - width(integer) - 1), 0) << "nothing before it";
+      if (rest.empty()) continue;
+      int end = split + width(rest);
+      EXPECT_GT(DarkPixels(shot, cell, split, split + width(L".") + 1), 0) << "the separator starts at the split";
+      EXPECT_GT(DarkPixels(shot, cell, end - width(rest.substr(rest.size() - 1)), end + 1), 0)
+          << "the last digit is whole";
+    }
+    host.Close(c.viewer);
+  }
 }
 
 // Rows past the sample may hold a wider integer part than the split leaves
