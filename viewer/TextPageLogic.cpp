@@ -6,6 +6,9 @@ namespace quorvel {
 
 namespace {
 
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
 bool StartsWith(std::u16string_view text, size_t at, std::u16string_view word) {
   return text.size() - at >= word.size() && text.compare(at, word.size(), word) == 0;
 }
@@ -27,8 +30,12 @@ std::u16string TextPageText(const TJsonNode* node, size_t limit) {
   bool complete = true;
   std::u16string text = PrettyJsonPrefix(node, limit, complete);
   if (complete) return text;
-  size_t lineEnd = text.rfind(u"\r\n");
-  if (lineEnd != std::u16string::npos && lineEnd > 0) text.resize(lineEnd);
+  // Every CR of the indented text ends a line: strings hold theirs escaped.
+  size_t lineEnd = text.rfind(u'\r');
+  if (lineEnd != std::u16string::npos && lineEnd > 0 && text.size() - lineEnd < kTextCutLinePart)
+    text.resize(lineEnd);
+  else if (!text.empty() && IsHighSurrogate(text.back()))
+    text.pop_back();
   text += u"\r\n";
   text += kTextCutMark;
   return text;
@@ -50,12 +57,16 @@ std::vector<TTextRun> ScanJsonColorRuns(std::u16string_view text) {
   size_t i = 0;
   while (i < n) {
     if (text[i] == u'"') {
+      // A string left open (by the page's cut) ends with its line, so the
+      // lines after it keep their colours.
       size_t j = i + 1;
-      while (j < n && text[j] != u'"') j += text[j] == u'\\' ? 2 : 1;
-      size_t end = j < n ? j + 1 : n;  // past the closing quote
+      while (j < n && text[j] != u'"' && !IsLineBreak(text[j]))
+        j += text[j] == u'\\' && j + 1 < n && !IsLineBreak(text[j + 1]) ? 2 : 1;
+      const bool closed = j < n && text[j] == u'"';
+      size_t end = closed ? j + 1 : j;  // past the closing quote
       size_t k = end;
       while (k < n && text[k] <= 32) ++k;
-      bool name = k < n && text[k] == u':';
+      bool name = closed && k < n && text[k] == u':';
       runs.push_back({static_cast<int32_t>(i), static_cast<int32_t>(end - i),
                       name ? TTextRunKind::Name : TTextRunKind::String});
       i = end;

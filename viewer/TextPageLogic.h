@@ -26,9 +26,15 @@ constexpr int32_t kTextSyncCharLimit = 65535;
 // The line that follows a cut text.
 extern const char16_t kTextCutMark[];
 
+// Where the limit falls less than this many characters after a line break,
+// the text is cut at that break instead: a short line cut in part (a number,
+// say) would read as a whole value, while a long line shows what fits.
+constexpr size_t kTextCutLinePart = 256;
+
 // PrettyJson of the node when it has at most limit characters. A longer text
-// is cut after its last whole line within limit (within limit itself when it
-// has no line break there) and followed by CR LF and kTextCutMark.
+// is cut at limit, or at its last line break when that lies less than
+// kTextCutLinePart characters before limit, never inside a surrogate pair or
+// a CR LF, and followed by CR LF and kTextCutMark.
 std::u16string TextPageText(const TJsonNode* node, size_t limit = kTextPageCharLimit);
 
 // Every CR LF pair reduced to a single CR; a CR or LF outside such a pair stays.
@@ -46,7 +52,7 @@ struct TTextRun {
 // The coloured runs of a piece of indented JSON, in text order: strings with
 // their quotes (a member name when a colon follows after characters up to
 // U+0020), and the literals true, false and null wherever they stand outside
-// a string. A string without its closing quote runs to the end of the text.
+// a string. A string without its closing quote ends with its line.
 std::vector<TTextRun> ScanJsonColorRuns(std::u16string_view text);
 
 // The first occurrence of search in page (a window text with CR LF line

@@ -52,6 +52,9 @@ TEST(TextPageLogicTest, ColorScan) {
       {u"True NULL False", ""},
       {uR"("open \" to the end)", R"(S:"open \" to the end)"},
       {uR"("\)", R"(S:"\)"},
+      // A string left open by the page's cut ends with its line: the next one is coloured as ever.
+      {u"\"open\r\n\"next\": null", R"(S:"open N:"next" L:null)"},
+      {u"\"open \\\r\n\"next\": true", R"(S:"open \ N:"next" B:true)"},
       {u"42", ""},
       {u"", ""},
   };
@@ -135,6 +138,33 @@ TEST(TextPageLogicTest, LargeTextIsCutAfterAWholeLineAndMarked) {
   EXPECT_EQ(line, u"\"xxxxxxxxx\r\n" + std::u16string(kTextCutMark)) << "no line break: cut at the limit";
   PrettyJsonPrefix(big.root(), 1000, complete);
   EXPECT_TRUE(complete);
+}
+
+// A line that crosses the limit is shown as far as the limit when it is long,
+// never with half a surrogate pair or half a line break.
+TEST(TextPageLogicTest, ALongLineIsCutAtTheLimit) {
+  const std::string xs(3000, 'x');
+  std::string faces;
+  for (int i = 0; i < 1500; ++i) faces += "\U0001F600";
+  struct Case {
+    const char* name;
+    std::string json;
+    size_t limit;
+    size_t shown;  // characters of the whole text before the mark
+  };
+  const Case cases[] = {
+      {"one long member", "{\"s\": \"" + xs + "\", \"after\": 1}", 1000, 1000},
+      {"a long element after a short one", "[\"short\", \"" + xs + "\", \"tail\"]", 1500, 1500},
+      {"inside a surrogate pair", "[\"" + faces + "\"]", 6 + 2 * 400 + 1, 6 + 2 * 400},
+      {"inside the line break after a long line", "[\"" + xs + "\", 1]", 3 + 2 + 3003 + 1, 3 + 2 + 3003},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc doc(c.json);
+    ASSERT_NE(doc.root(), nullptr);
+    std::u16string full = PrettyJson(doc.root());
+    EXPECT_EQ(TextPageText(doc.root(), c.limit), full.substr(0, c.shown) + u"\r\n" + kTextCutMark);
+  }
 }
 
 // A long string is written only as far as the page's limit; what is written

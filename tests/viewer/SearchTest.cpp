@@ -200,6 +200,23 @@ TEST_F(SearchTest, WindowWithoutViewerAnswersZero) {
   EXPECT_EQ(beeps.Count(), 0u);
 }
 
+// The text page searches what it shows, a long value cut in its line included.
+TEST_F(SearchTest, TheTextPageFindsWhatItShowsOfALongValue) {
+  host.Close(viewer);
+  std::string json = "{\"s\":\"" + std::string(50000, 'x') + "needle" + std::string(150000, 'x') + "\",\"after\":1}";
+  viewer = host.Open(host.WriteFile("long.json", json));
+  ASSERT_NE(viewer, nullptr);
+  c = ViewerControls(viewer);
+  ShowPage(1);
+  size_t before = beeps.Count();
+  EXPECT_EQ(host.Search(viewer, L"needle", kFirst), 0);
+  EXPECT_EQ(beeps.Count(), before) << "found";
+  CHARRANGE range = {};
+  SendMessageW(c.textView, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(range.cpMin, 10 + 50000) << "after {, a line break, two blanks, \"s\": and the opening quote";
+  EXPECT_EQ(range.cpMax - range.cpMin, 6);
+}
+
 // The text page: positions are the rich edit's, one per line break.
 class TextPageSearch : public SearchTest {
  protected:

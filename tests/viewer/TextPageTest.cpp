@@ -127,6 +127,48 @@ TEST_F(TextPageTest, AVeryLargeTextShowsAMarkedBeginning) {
   EXPECT_EQ(FontOf(textView), font);
 }
 
+// A container of one long value shows as much of it as the page holds, cut
+// inside its line; the mark after it keeps the base colour, and the value's
+// cell and its text find each other.
+TEST_F(TextPageTest, ALongValueIsShownUpToTheCut) {
+  struct Case {
+    std::string json;
+    std::wstring before;  // the page's text before the long value
+    wchar_t filler;
+    int row, col;  // the value's cell
+  };
+  const Case cases[] = {
+      {"{\"s\":\"" + std::string(200000, 'x') + "\",\"after\":1}", L"{\r  \"s\": \"", L'x', 0, 1},
+      {"[\"short\",\"" + std::string(140000, 'y') + "\",\"tail\"]", L"[\r  \"short\",\r  \"", L'y', 1, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.before);
+    HWND viewer = OpenJson(t.json);
+    ViewerControls c(viewer);
+    ShowPage(c, 1);
+    std::wstring text = ViewText(c.textView);
+    ASSERT_EQ(text.substr(0, t.before.size()), t.before);
+    size_t mark = text.find(L"\r\u2026 The text is cut here");
+    ASSERT_NE(mark, std::wstring::npos);
+    EXPECT_GT(mark, 100000u) << "the value fills the page up to the cut";
+    EXPECT_EQ(text.find_first_not_of(t.filler, t.before.size()), mark);
+    EXPECT_EQ(FormatAt(c.textView, static_cast<LONG>(t.before.size())).color, kString);
+    EXPECT_EQ(FormatAt(c.textView, static_cast<LONG>(mark) + 3).color, kText) << "the mark is not coloured as the string";
+
+    const auto start = static_cast<LONG>(t.before.size());
+    ShowPage(c, 0);
+    ClickCell(c, t.row, t.col);
+    SelectRows(c.grid, {t.row});
+    ShowPage(c, 1);
+    EXPECT_EQ(Selection(c.textView).cpMin, start) << "the cell's text is selected in the value";
+    Select(c.textView, start + 1000, start + 1010);
+    ClickCell(c, t.row == 0 ? 1 : 0, 0);
+    ShowPage(c, 0);
+    EXPECT_EQ(CellStatus(viewer), L" " + std::to_wstring(t.row + 1) + L":" + std::to_wstring(t.col + 1));
+    host.Close(viewer);
+  }
+}
+
 TEST_F(TextPageTest, ColoursOfTheVisibleText) {
   const char json[] = R"({"path": "C:\\", "next": "say \"hi\"", "t": "true", "n": "null",
                           "b": true, "f": false, "z": null, "num": 42})";
