@@ -29,14 +29,17 @@ std::vector<int32_t> SelectedRows(HWND grid) {
   return rows;
 }
 
-std::u16string CellText(const TJsonViewer& viewer, int32_t row, int32_t col) {
+// A cell as the clipboard takes it (up to U+0000), or whole for a copy
+// that writes it escaped.
+std::u16string CellText(const TJsonViewer& viewer, int32_t row, int32_t col, bool whole = false) {
+  if (whole) return std::u16string(ViewCellWholeText(viewer.FCells, viewer.FViewRows, row, col));
   return std::u16string(ViewCellCopyText(viewer.FCells, viewer.FViewRows, row, col));
 }
 
-std::vector<std::u16string> RowTexts(const TJsonViewer& viewer, int32_t row, int32_t columns) {
+std::vector<std::u16string> RowTexts(const TJsonViewer& viewer, int32_t row, int32_t columns, bool whole = false) {
   std::vector<std::u16string> texts;
   texts.reserve(static_cast<size_t>(columns));
-  for (int32_t col = 0; col < columns; ++col) texts.push_back(CellText(viewer, row, col));
+  for (int32_t col = 0; col < columns; ++col) texts.push_back(CellText(viewer, row, col, whole));
   return texts;
 }
 
@@ -132,10 +135,9 @@ void TJsonViewer::CopyAsJson() {
   if (!SendMessageW(FGrid, LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(columns),
                     reinterpret_cast<LPARAM>(source.order.data())))
     for (int32_t col = 0; col < columns; ++col) source.order[static_cast<size_t>(col)] = col;
-  // Member names from the table's record: a header may show a name cut or changed.
   source.names.assign(FColumnNames.begin(),
                       FColumnNames.begin() + std::min<size_t>(FColumnNames.size(), static_cast<size_t>(columns)));
-  for (int32_t row : rows) source.rows.push_back(RowTexts(*this, row, columns));
+  for (int32_t row : rows) source.rows.push_back(RowTexts(*this, row, columns, true));
   source.missing = std::u16string(CopiedCellText(GetMissingValueText()));
   bool compact = GetKeyState(VK_CONTROL) < 0;
   CopyTextToClipboard(JsonCopyText(source, compact));

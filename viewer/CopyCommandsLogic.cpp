@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 
 #include "model/JsonLayerText.h"
 #include "model/JsonNode.h"
@@ -178,8 +180,6 @@ void AddTypedMember(TJsonNode* object, std::u16string_view name, std::u16string_
 }
 
 void AddTypedMemberUtf8(TJsonNode* object, std::string_view key, std::u16string_view text) {
-  // Two columns may show one header (flat key paths "a.b" of {"a.b"} and of
-  // {"a": {"b"}}), two rows one attribute: the first stays, so the copy still happens.
   if (IndexOfMember(object, key) >= 0) return;
   bool flag = false;
   double number = 0;
@@ -220,6 +220,32 @@ TJsonCopyForm ChooseJsonCopyForm(int32_t columns, std::u16string_view header0) {
   return TJsonCopyForm::ObjectArray;
 }
 
+std::vector<std::optional<std::string>> CopiedMemberNames(const TJsonCopySource& source) {
+  size_t columns = source.headers.size();
+  std::vector<std::optional<std::string>> names(columns);
+  std::vector<size_t> written;
+  std::unordered_set<std::string> own;
+  for (int32_t col : source.order) {
+    size_t c = static_cast<size_t>(col);
+    if (col < 0 || c >= columns || (c < source.shown.size() && !source.shown[c]) || names[c]) continue;
+    written.push_back(c);
+    // Member names from the table's record: a header may show a name cut or changed.
+    names[c] = c < source.names.size() ? source.names[c] : Utf16ToUtf8(source.headers[c]);
+    own.insert(*names[c]);
+  }
+  std::unordered_set<std::string> given;
+  for (size_t c : written) {
+    if (given.insert(*names[c]).second) continue;
+    std::string name;
+    int n = 2;
+    do name = *names[c] + " (" + std::to_string(n++) + ")";
+    while (own.count(name) || given.count(name));
+    given.insert(name);
+    names[c] = std::move(name);
+  }
+  return names;
+}
+
 std::u16string JsonCopyText(const TJsonCopySource& source, bool compact) {
   auto cell = [](const std::vector<std::u16string>& row, size_t col) -> std::u16string_view {
     return col < row.size() ? std::u16string_view(row[col]) : std::u16string_view();
@@ -238,15 +264,15 @@ std::u16string JsonCopyText(const TJsonCopySource& source, bool compact) {
     }
   } else {
     tree.reset(NewArray());
+    std::vector<std::optional<std::string>> names = CopiedMemberNames(source);
     for (const auto& row : source.rows) {
       TTree object(NewObject());
       for (int32_t col : source.order) {
         size_t c = static_cast<size_t>(col);
-        if (col < 0 || c >= source.headers.size() || (c < source.shown.size() && !source.shown[c])) continue;
+        if (col < 0 || c >= names.size() || !names[c]) continue;
         std::u16string_view text = cell(row, c);
         if (text == source.missing) continue;
-        if (c < source.names.size()) AddTypedMemberUtf8(object.get(), source.names[c], text);
-        else AddTypedMember(object.get(), source.headers[c], text);
+        AddTypedMemberUtf8(object.get(), *names[c], text);
       }
       AddElement(tree.get(), object.get());
       object.release();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,15 +35,22 @@ inline std::u16string_view ViewCellText(const TUnicodeRows& cells, const std::ve
 // its first U+0000 (the clipboard text ends there anyway).
 std::u16string_view CopiedCellText(std::u16string_view cell);
 
-// A view row's whole cell for a copy; empty outside the table.
-inline std::u16string_view ViewCellCopyText(const TUnicodeRows& cells, const std::vector<int32_t>& viewRows,
-                                            int32_t row, int32_t col) {
+// A view row's cell, all of it, U+0000 included: what "Copy as JSON" writes
+// escaped. Empty outside the table.
+inline std::u16string_view ViewCellWholeText(const TUnicodeRows& cells, const std::vector<int32_t>& viewRows,
+                                             int32_t row, int32_t col) {
   if (row < 0 || col < 0 || static_cast<size_t>(row) >= viewRows.size()) return {};
   int32_t dataRow = viewRows[static_cast<size_t>(row)];
   if (dataRow < 0 || static_cast<size_t>(dataRow) >= cells.size()) return {};
   TUnicodeRow texts = cells[static_cast<size_t>(dataRow)];
   if (static_cast<size_t>(col) >= texts.size()) return {};
-  return CopiedCellText(texts[static_cast<size_t>(col)]);
+  return texts[static_cast<size_t>(col)];
+}
+
+// A view row's whole cell for a copy; empty outside the table.
+inline std::u16string_view ViewCellCopyText(const TUnicodeRows& cells, const std::vector<int32_t>& viewRows,
+                                            int32_t row, int32_t col) {
+  return CopiedCellText(ViewCellWholeText(cells, viewRows, row, col));
 }
 
 // Digits 0 to 9 and at most one dot; the empty text passes. (No character
@@ -80,6 +88,13 @@ struct TJsonCopySource {
   std::vector<std::vector<std::u16string>> rows;
   std::u16string missing;
 };
+
+// The member name that "Copy as JSON" gives each column of the array of
+// objects (none for a column not written): its own name; where a column
+// further left in display order already carries that name, the name with
+// " (2)", " (3)", ... added, the first that no written column carries. One
+// name per column for all rows, and no value lost to a name alike.
+std::vector<std::optional<std::string>> CopiedMemberNames(const TJsonCopySource& source);
 
 // The clipboard text of "Copy as JSON" in forms other than CellCopy: the
 // layer's compact writer or its indented one, as UTF-16.

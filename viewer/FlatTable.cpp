@@ -1,6 +1,5 @@
 // Flat tables in the viewer: the level search over the collection, and the
 // grid's arrays and columns built from a collection.
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -42,9 +41,7 @@ void TJsonViewer::ApplyFlatTable(TJsonNode* node, const TFlatCollection& flat, c
   for (size_t j = 0; j < flat.keys.size(); ++j) {
     InsertGridColumn(FGrid, static_cast<int32_t>(firstKey + j), KeyPathHeader(flat.keys[j]));
     FColumnKeys[firstKey + j] = flat.keys[j];
-    std::string& name = FColumnNames[firstKey + j];
-    name = flat.keys[j];
-    std::replace(name.begin(), name.end(), kKeyPathSeparator, '.');
+    FColumnNames[firstKey + j] = KeyPathName(flat.keys[j]);
   }
 
   size_t rows = flat.RowCount();

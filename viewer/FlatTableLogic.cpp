@@ -49,20 +49,47 @@ int32_t NestingDepth(const TJsonNode* node, int32_t cap) {
 } // namespace
 
 std::string JoinKeyPath(const std::string* prefix, std::string_view segment) {
-  if (!prefix) return std::string(segment);
   std::string path;
-  path.reserve(prefix->size() + 1 + segment.size());
-  path += *prefix;
-  path += kKeyPathSeparator;
+  path.reserve((prefix ? prefix->size() + 1 : 0) + segment.size());
+  if (prefix) {
+    path += *prefix;
+    path += kKeyPathSeparator;
+  }
+  // Names almost never hold either character: copied whole then.
+  static constexpr char kMarked[] = {kKeyPathSeparator, kKeyPathEscape, '\0'};
+  for (size_t at = segment.find_first_of(kMarked); at != std::string_view::npos;
+       at = segment.find_first_of(kMarked)) {
+    path += segment.substr(0, at);
+    path += kKeyPathEscape;
+    path += segment[at];
+    segment.remove_prefix(at + 1);
+  }
   path += segment;
   return path;
 }
 
-std::u16string KeyPathHeader(std::string_view keyPath) {
-  std::u16string header = Utf8ToUtf16(keyPath);
-  std::replace(header.begin(), header.end(), char16_t{kKeyPathSeparator}, u'.');
-  return header;
+std::vector<std::string> SplitKeyPath(std::string_view keyPath) {
+  std::vector<std::string> segments(1);
+  for (size_t i = 0; i < keyPath.size(); ++i) {
+    char c = keyPath[i];
+    if (c == kKeyPathSeparator) {
+      segments.emplace_back();
+    } else {
+      if (c == kKeyPathEscape && i + 1 < keyPath.size()) c = keyPath[++i];
+      segments.back() += c;
+    }
+  }
+  return segments;
 }
+
+std::string KeyPathName(std::string_view keyPath) {
+  std::vector<std::string> segments = SplitKeyPath(keyPath);
+  std::string name = segments[0];
+  for (size_t i = 1; i < segments.size(); ++i) name += "." + segments[i];
+  return name;
+}
+
+std::u16string KeyPathHeader(std::string_view keyPath) { return Utf8ToUtf16(KeyPathName(keyPath)); }
 
 bool CollectArrayRow(TJsonNode* row, TOrderedNames& keys, TRowKeyList& list) {
   if (!HoldsItems(row, jkArray)) return false;
@@ -173,7 +200,7 @@ bool CollectRows(TJsonNode* node, int32_t level, TFlatCollection& out) {
   }
 
   // Kind 2 needs every row to hold each union key path, and no more entries
-  // than the union has; a row may repeat a key path (a name holding U+0001).
+  // than the union has.
   size_t unionSize = out.keys.size();
   std::vector<size_t> seenInRow(unionSize, SIZE_MAX);
   out.kind = flatSameKeys;

@@ -15,8 +15,12 @@
 
 namespace quorvel {
 
-// Joins the segments of a key path (member names, element indexes).
+// Joins the segments of a key path (member names, element indexes). A name
+// may hold the separator itself: inside a segment the separator and the
+// escape are each preceded by the escape, so two different sequences of
+// names are always two key paths.
 constexpr char kKeyPathSeparator = '\x01';
+constexpr char kKeyPathEscape = '\x02';
 
 enum class TFlatShape { ArrayOfArrays, ArrayOfObjects, ObjectOfObjects };
 
@@ -35,7 +39,11 @@ struct TFlatCollection {
 // The key path of a segment below prefix; a null prefix is the row's own
 // level (an empty prefix is a member with an empty name).
 std::string JoinKeyPath(const std::string* prefix, std::string_view segment);
-// The column header of a key path: decoded, with "." for each separator.
+// The segments of a key path, as the document names them.
+std::vector<std::string> SplitKeyPath(std::string_view keyPath);
+// A flat column's name: the segments joined by "." (UTF-8).
+std::string KeyPathName(std::string_view keyPath);
+// The column header of a key path: its name, decoded.
 std::u16string KeyPathHeader(std::string_view keyPath);
 
 // The row collectors; each appends to list and adds new key paths to keys.

@@ -49,19 +49,17 @@ bool ResolveKeyPath(TJsonNode* object, std::string_view path, TJsonNode*& holder
   holder = nullptr;
   lastKey.clear();
   if (path.empty() || Kind(object) != jkObject) return false;
+  std::vector<std::string> names = SplitKeyPath(path);
   TJsonNode* current = object;
-  for (;;) {
-    size_t cut = path.find(kKeyPathSeparator);
-    if (cut == std::string_view::npos) break;
-    int32_t member = IndexOfMember(current, path.substr(0, cut));
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    int32_t member = IndexOfMember(current, names[i]);
     if (member < 0) return false;
     current = Item(current, member);
     if (Kind(current) != jkObject) return false;
-    path.remove_prefix(cut + 1);
   }
-  if (path.empty()) return false;
+  if (names.back().empty()) return false;
   holder = current;
-  lastKey.assign(path);
+  lastKey = std::move(names.back());
   return IndexOfMember(holder, lastKey) >= 0;
 }
 

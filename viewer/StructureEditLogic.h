@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "model/JsonNode.h"
-#include "viewer/FlatTableLogic.h"  // kKeyPathSeparator
+#include "viewer/FlatTableLogic.h"  // key paths
 
 namespace quorvel {
 

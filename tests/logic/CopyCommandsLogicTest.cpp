@@ -47,11 +47,15 @@ TEST(CopyCommandsLogicTest, CopiedTextIsTheWholeCellUpToNul) {
   std::u16string longText(5000, u'x');
   EXPECT_EQ(CopiedCellText(longText).size(), 5000u);
   EXPECT_EQ(CopiedCellText(std::u16string_view(u"ab\0cd", 5)), u"ab");
-  TUnicodeRows cells{{longText, u"b"}};
+  const std::u16string_view nul(u"ab\0cd", 5);
+  TUnicodeRows cells{{longText, u"b", nul}};
   EXPECT_EQ(ViewCellCopyText(cells, {0}, 0, 0).size(), 5000u);
   EXPECT_EQ(ViewCellCopyText(cells, {0}, 0, 1), u"b");
   EXPECT_EQ(ViewCellCopyText(cells, {0}, 1, 0), u"") << "outside the view rows";
-  EXPECT_EQ(ViewCellCopyText(cells, {0}, 0, 2), u"") << "outside the columns";
+  EXPECT_EQ(ViewCellCopyText(cells, {0}, 0, 3), u"") << "outside the columns";
+  EXPECT_EQ(ViewCellCopyText(cells, {0}, 0, 2), u"ab");
+  EXPECT_EQ(ViewCellWholeText(cells, {0}, 0, 2), nul) << "what the JSON copy escapes";
+  EXPECT_EQ(ViewCellWholeText(cells, {0}, 0, 3), u"");
 }
 
 TEST(CopyCommandsLogicTest, PlainDecimalAllowsDigitsAndOneDot) {
@@ -134,9 +138,35 @@ TEST(CopyCommandsLogicTest, ObjectRowsFollowDisplayOrderAndLeaveOutHiddenAndMiss
   EXPECT_EQ(Narrow(JsonCopyText(Source({u"a"}, {{u"x"}}), false)), "[\r\n  {\r\n    \"a\" : \"x\"\r\n  }\r\n]");
 }
 
-TEST(CopyCommandsLogicTest, RepeatedHeaderKeepsTheFirstColumn) {
-  EXPECT_EQ(Narrow(JsonCopyText(Source({u"a.b", u"a.b"}, {{u"1", u"2"}}), true)),
-            R"([{ "a.b" : 1.0000000000000000E+000 }])");
+// Two columns of one name (a flat table's member "a.b" and path a -> b):
+// the leftmost keeps it, the others get " (n)", the same in every row.
+TEST(CopyCommandsLogicTest, ColumnsAlikeGetNamesApart) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> headers;
+    std::vector<std::vector<std::u16string>> rows;
+    std::vector<int32_t> order;  // empty: column order
+    std::vector<bool> shown;     // empty: all
+    const char* json;
+  };
+  const Case cases[] = {
+      {"two alike", {u"a.b", u"a.b"}, {{u"1", u"2"}}, {}, {},
+       R"j([{ "a.b" : 1.0000000000000000E+000, "a.b (2)" : 2.0000000000000000E+000 }])j"},
+      {"by display order", {u"a.b", u"a.b"}, {{u"1", u"2"}}, {1, 0}, {},
+       R"j([{ "a.b" : 2.0000000000000000E+000, "a.b (2)" : 1.0000000000000000E+000 }])j"},
+      {"a column owns the next name", {u"a", u"a", u"a (2)", u"a"}, {{u"p", u"q", u"r", u"s"}}, {}, {},
+       R"j([{ "a" : "p", "a (3)" : "q", "a (2)" : "r", "a (4)" : "s" }])j"},
+      {"one name per column in every row", {u"k", u"k"}, {{u"<N/A>", u"x"}, {u"y", u"<N/A>"}}, {}, {},
+       R"j([{ "k (2)" : "x" }, { "k" : "y" }])j"},
+      {"a hidden column takes no name", {u"k", u"k"}, {{u"x", u"y"}}, {}, {false, true}, R"j([{ "k" : "y" }])j"},
+      {"the empty name", {u"", u""}, {{u"x", u"y"}}, {}, {}, R"j([{ "" : "x", " (2)" : "y" }])j"},
+  };
+  for (const Case& t : cases) {
+    TJsonCopySource source = Source(t.headers, t.rows);
+    if (!t.order.empty()) source.order = t.order;
+    if (!t.shown.empty()) source.shown = t.shown;
+    EXPECT_EQ(Narrow(JsonCopyText(source, true)), t.json) << t.name;
+  }
 }
 
 TEST(CopyCommandsLogicTest, PathStepsFromParentNodes) {

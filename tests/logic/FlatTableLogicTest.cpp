@@ -19,12 +19,7 @@ using Doc = testing_support::TTestDocument;
 // Key paths shown as headers, "|" between them, "." between segments.
 std::string Headers(const TOrderedNames& keys) {
   std::string joined;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    std::string key = keys[i];
-    for (char& ch : key)
-      if (ch == kKeyPathSeparator) ch = '.';
-    joined += (i ? "|" : "") + key;
-  }
+  for (size_t i = 0; i < keys.size(); ++i) joined += (i ? "|" : "") + KeyPathName(keys[i]);
   return joined;
 }
 
@@ -64,6 +59,23 @@ TEST(KeyPathTest, JoinAndHeader) {
   EXPECT_EQ(KeyPathHeader("pos\x01x"), u"pos.x");
   EXPECT_EQ(KeyPathHeader("\x01" "a"), u".a");
   EXPECT_EQ(KeyPathHeader("\xD0\x96\x01\xE4\xB8\xAD"), u"\u0416.\u4E2D");
+}
+
+// Names may hold the separator: each sequence of names is a key path of its own.
+TEST(KeyPathTest, NamesHoldingTheSeparatorStayApart) {
+  using Names = std::vector<std::string>;
+  const Names sequences[] = {{"a", "b"}, {"a\x01" "b"}, {"a\x02", "b"}, {"a\x02\x01" "b"}, {"a\x01", "b"},
+                             {"a", "\x01" "b"}, {"", "a"}, {"\x01" "a"}, {"a", ""}, {"a\x01"}, {""}};
+  std::vector<std::string> paths;
+  for (const Names& names : sequences) {
+    std::string path = JoinKeyPath(nullptr, names[0]);
+    for (size_t i = 1; i < names.size(); ++i) path = JoinKeyPath(&path, names[i]);
+    EXPECT_EQ(SplitKeyPath(path), names) << path;
+    for (const std::string& other : paths) EXPECT_NE(path, other);
+    paths.push_back(path);
+  }
+  EXPECT_EQ(JoinKeyPath(nullptr, "plain"), "plain") << "ordinary names are joined as they are";
+  EXPECT_EQ(KeyPathHeader(JoinKeyPath(nullptr, "a\x01" "b")), u"a\x01" "b") << "shown as a plain table shows it";
 }
 
 struct CollectCase {
@@ -110,8 +122,8 @@ TEST(FlatCollectTest, ShapesLevelsAndKinds) {
       {"{}", 1, false, S::ArrayOfObjects, "", 0},
       {"5", 1, false, S::ArrayOfObjects, "", 0},
       {"[[1]]", 0, false, S::ArrayOfObjects, "", 0},
-      // A name holding the separator repeats a key path: the union has it once, the row twice.
-      {"[{\"a\": {\"b\": 1}, \"a\\u0001b\": 2}]", 1, true, S::ArrayOfObjects, "a.b", 1},
+      // A name holding the separator is a column apart from the path a -> b.
+      {"[{\"a\": {\"b\": 1}, \"a\\u0001b\": 2}]", 1, true, S::ArrayOfObjects, "a.b|a\x01" "b", 2},
   };
   for (const CollectCase& t : cases) {
     SCOPED_TRACE(std::string(t.json) + " at level " + std::to_string(t.level));

@@ -34,9 +34,10 @@ class Doc {
 
 std::string Path(std::initializer_list<const char*> segments) {
   std::string path;
+  bool first = true;
   for (const char* s : segments) {
-    if (!path.empty()) path += kKeyPathSeparator;
-    path += s;
+    path = JoinKeyPath(first ? nullptr : &path, s);
+    first = false;
   }
   return path;
 }
@@ -120,6 +121,21 @@ TEST(StructureEditLogic, KeyPathsResolveOnlyThroughObjects) {
   std::string key;
   EXPECT_FALSE(ResolveKeyPath(Item(doc.Get(), 1), "0", holder, key));  // not an object
   EXPECT_EQ(holder, nullptr);
+}
+
+// A name holding the separator and the path of two names are two paths.
+TEST(StructureEditLogic, KeyPathsOfNamesHoldingTheSeparatorReachTheirOwnMember) {
+  Doc doc(R"({"a\u0001b": "flat", "a": {"b": "nested"}})");
+  TJsonNode* holder = nullptr;
+  std::string key;
+  EXPECT_TRUE(ResolveKeyPath(doc.Get(), Path({"a\x01" "b"}), holder, key));
+  EXPECT_EQ(holder, doc.Get());
+  EXPECT_EQ(key, "a\x01" "b");
+  EXPECT_TRUE(ResolveKeyPath(doc.Get(), Path({"a", "b"}), holder, key));
+  EXPECT_EQ(holder, Item(doc.Get(), 1));
+  EXPECT_EQ(key, "b");
+  EXPECT_TRUE(DeleteKeyPath(doc.Get(), Path({"a\x01" "b"})));
+  EXPECT_EQ(doc.Text(), R"({"a":{"b":"nested"}})");
 }
 
 TEST(StructureEditLogic, DeleteKeyPathRemovesOnlyTheInnermostMember) {

@@ -118,6 +118,11 @@ TEST_F(CopyCommandsTest, CopyAsJsonForms) {
        L"[{ \"a\" : 5.0000000000000000E-001, \"b\" : \"-2\" }, { \"b\" : \"1e5\" }]"},
       {R"([{"a": {"k": 1}, "b": [2]}])", {0}, true, L"[{ \"a\" : \"[Object]\", \"b\" : \"[Array]\" }]"},
       {R"([{"a": 1}, {"a": 2}])", {}, true, L""},
+      // Strings are written whole, U+0000 escaped like any control character.
+      {R"(["x\ty", "nul\u0000end", "a\nb"])", {0, 1, 2}, true, L"[\"x\\ty\", \"nul\\u0000end\", \"a\\nb\"]"},
+      {R"([{"k": "a\u0000b", "n": "\u0000"}])", {0}, true, L"[{ \"k\" : \"a\\u0000b\", \"n\" : \"\\u0000\" }]"},
+      {R"({"a\u0000x": "1", "a\u0000y": "2"})", {0, 1}, true,
+       L"{ \"a\\u0000x\" : \"1\", \"a\\u0000y\" : \"2\" }"},
   };
   for (const Case& k : cases) {
     HWND viewer = OpenJson(k.json);
@@ -140,6 +145,33 @@ TEST_F(CopyCommandsTest, CopyAsJsonFollowsDisplayOrderAndLeavesOutHiddenColumns)
   SetModifiers(true, false, false);
   EXPECT_EQ(RunCommand(viewer, cmdCopyAsJson),
             L"[{ \"tag\" : \"p\", \"id\" : 1.0000000000000000E+000 }, { \"tag\" : \"r\", \"id\" : 3.0000000000000000E+000 }]");
+}
+
+// Flat columns that show one name: every value keeps a member, the later
+// columns' names marked " (2)", " (3)", ...
+TEST_F(CopyCommandsTest, CopyAsJsonOfFlatColumnsAlikeKeepsEveryValue) {
+  host.WriteSettings("FlatViewLevel=1\r\n");
+  struct Case {
+    const char* json;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {R"([{"a": {"b": 1}, "a.b": 2}, {"a": {"b": 3}, "a.b": 4}])",
+       L"[{ \"a.b\" : 1.0000000000000000E+000, \"a.b (2)\" : 2.0000000000000000E+000 }]"},
+      {R"([{"a\u0001b": "flat", "a": {"b": "nested"}, "z": 1}])",
+       L"[{ \"a\\u0001b\" : \"flat\", \"a.b\" : \"nested\", \"z\" : 1.0000000000000000E+000 }]"},
+      {R"({"r1": {"Attribute": "v", "x": "w"}})", L"[{ \"Attribute\" : \"r1\", \"Attribute (2)\" : \"v\", \"x\" : \"w\" }]"},
+  };
+  for (const Case& k : cases) {
+    HWND viewer = OpenJson(k.json);
+    ASSERT_NE(viewer, nullptr) << k.json;
+    ViewerControls c(viewer);
+    SelectRows(c.grid, {0});
+    SetModifiers(true, false, false);
+    EXPECT_EQ(RunCommand(viewer, cmdCopyAsJson), k.text) << k.json;
+    SetModifiers(false, false, false);
+    host.Close(viewer);
+  }
 }
 
 TEST_F(CopyCommandsTest, CopyAsJsonOfAValueCopiesTheCellAndOfNoColumnsNothing) {

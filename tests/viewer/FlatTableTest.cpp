@@ -1,8 +1,7 @@
 // Flat tables as the user sees them: key-path columns, cells, the missing
 // text, the plain table when a level does not fit, and the flat mark in the
 // status bar.
-#include "tests/support/TableReader.h"
-#include "tests/support/ViewerHarness.h"
+#include "tests/support/EditTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +64,8 @@ TEST_F(FlatTableTest, TablesOfTheRootAtEachLevel) {
       {"level 5 falls to 3 for an object", 5, R"({"r": {"a": {"b": {"c": 1}}}})", L"Attribute|a.b.c", {L"r|1"},
        L" Flat: 5+"},
       {"scalar root", 1, "7", L"Value", {L"7"}, L" Flat: 1"},
+      {"a name holding the separator", 1, R"([{"a\u0001b": "flat", "a": {"b": "nested"}, "z": 1}])",
+       L"a\x01" L"b|a.b|z", {L"flat|nested|1"}, L" Flat: 1+"},
   };
   for (const FlatCase& t : cases) {
     SCOPED_TRACE(t.name);
@@ -94,6 +95,25 @@ TEST_F(FlatTableTest, NonAsciiKeyPathsShowUnchanged) {
   ViewerControls c(viewer);
   EXPECT_EQ(Join(GridHeaders(c.grid)), L"\u0416.\u4E2D|\u0416.ID|\u0416.id");
   EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"1|2|3"}));
+}
+
+// Two flat columns that show one name are two columns: each cell edits its own member.
+TEST_F(FlatTableTest, ColumnsOfNamesAlikeEditTheirOwnMembers) {
+  host.WriteSettings("FlatViewLevel=1\r\n");
+  fs::path file = host.WriteFile("doc.json", R"([{"a\u0001b": "flat", "a": {"b": "nested"}, "a.b": "dotted"}])");
+  ViewerControls c = OpenAtRoot(host, file);
+  ASSERT_EQ(Join(GridHeaders(c.grid)), L"a\x01" L"b|a.b|a.b");
+  Command(c, cmdEditMode);
+  const wchar_t* typed[] = {L"one", L"two", L"three"};
+  for (int col = 0; col < 3; ++col) {
+    DoubleClick(c, 0, col);
+    TypeAndEnter(c, typed[col]);
+  }
+  EXPECT_EQ(GridRows(c.grid), (std::vector<std::wstring>{L"one|two|three"}));
+  CtrlS(c.grid);
+  EXPECT_EQ(ModeStatus(c), L" SAVED");
+  EXPECT_EQ(Flat(ReadFileBytes(file)), R"([{"a\u0001b":"one","a":{"b":"two"},"a.b":"three"}])");
+  host.Close(c.viewer);
 }
 
 // A huge level from the settings file must not make the viewer try every level.

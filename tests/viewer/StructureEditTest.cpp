@@ -186,6 +186,9 @@ TEST_F(StructureEditTest, DeleteColumnRemovesTheMemberFromEveryObjectRow) {
   host.Close(c.viewer);
 }
 
+const char kSeparatorInName[] = R"([{"a\u0001b": "flat", "a": {"b": "nested"}, "z": 1},
+                                   {"a\u0001b": "flat2", "a": {"b": "nested2"}, "z": 2}])";
+
 TEST_F(StructureEditTest, DeleteColumnOfAFlatTableFollowsTheKeyPath) {
   struct Case {
     const char* name;
@@ -193,13 +196,19 @@ TEST_F(StructureEditTest, DeleteColumnOfAFlatTableFollowsTheKeyPath) {
     int col;
     std::wstring header;
     std::wstring status;
-    std::string saved;  // empty: unchanged
+    std::string saved;      // empty: unchanged
+    std::wstring question;  // empty: the header's
   } cases[] = {
       {"nested objects", R"([{"id": 1, "pos": {"x": 2, "y": 3}}, {"id": 4, "pos": {"x": 5}}])", 1, L"pos.x",
        L" EDIT MODE *", R"([{"id":1,"pos":{"y":3}},{"id":4,"pos":{}}])"},
       {"through an array", R"([{"t": [1, 2]}, {"t": [3]}])", 0, L"t.0", L" NOTHING DELETED", ""},
       {"object of objects", R"({"r1": {"a": 1, "b": 2}, "r2": {"b": 3}})", 2, L"b", L" EDIT MODE *",
        R"({"r1":{"a":1},"r2":{}})"},
+      // A name holding the separator and the path a -> b are two columns.
+      {"a name holding the separator", kSeparatorInName, 0, L"a\x01" L"b", L" EDIT MODE *",
+       R"([{"a":{"b":"nested"},"z":1},{"a":{"b":"nested2"},"z":2}])", L"Delete column \"a\\u0001b\"?"},
+      {"the path beside it", kSeparatorInName, 1, L"a.b", L" EDIT MODE *",
+       R"([{"a\u0001b":"flat","a":{},"z":1},{"a\u0001b":"flat2","a":{},"z":2}])"},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
@@ -210,7 +219,7 @@ TEST_F(StructureEditTest, DeleteColumnOfAFlatTableFollowsTheKeyPath) {
     MessageBoxAnswer answer(IDYES);
     Command(c, cmdDeleteColumn);
     ASSERT_TRUE(answer.Wait());
-    EXPECT_EQ(answer.Text(), L"Delete column \"" + t.header + L"\"?");
+    EXPECT_EQ(answer.Text(), t.question.empty() ? L"Delete column \"" + t.header + L"\"?" : t.question);
     EXPECT_EQ(ModeStatus(c), t.status);
     if (t.saved.empty()) {
       EXPECT_FALSE(CloseAnswering(host, c.viewer, IDYES, nullptr, 300));
