@@ -200,15 +200,15 @@ TEST_F(StructureEditTest, DeleteColumnOfAFlatTableFollowsTheKeyPath) {
     std::wstring question;  // empty: the header's
   } cases[] = {
       {"nested objects", R"([{"id": 1, "pos": {"x": 2, "y": 3}}, {"id": 4, "pos": {"x": 5}}])", 1, L"pos.x",
-       L" EDIT MODE *", R"([{"id":1,"pos":{"y":3}},{"id":4,"pos":{}}])"},
-      {"through an array", R"([{"t": [1, 2]}, {"t": [3]}])", 0, L"t.0", L" NOTHING DELETED", ""},
+       L" EDIT MODE *", R"([{"id":1,"pos":{"y":3}},{"id":4,"pos":{}}])", L""},
+      {"through an array", R"([{"t": [1, 2]}, {"t": [3]}])", 0, L"t.0", L" NOTHING DELETED", "", L""},
       {"object of objects", R"({"r1": {"a": 1, "b": 2}, "r2": {"b": 3}})", 2, L"b", L" EDIT MODE *",
-       R"({"r1":{"a":1},"r2":{}})"},
+       R"({"r1":{"a":1},"r2":{}})", L""},
       // A name holding the separator and the path a -> b are two columns.
       {"a name holding the separator", kSeparatorInName, 0, L"a\x01" L"b", L" EDIT MODE *",
        R"([{"a":{"b":"nested"},"z":1},{"a":{"b":"nested2"},"z":2}])", L"Delete column \"a\\u0001b\"?"},
       {"the path beside it", kSeparatorInName, 1, L"a.b", L" EDIT MODE *",
-       R"([{"a\u0001b":"flat","a":{},"z":1},{"a\u0001b":"flat2","a":{},"z":2}])"},
+       R"([{"a\u0001b":"flat","a":{},"z":1},{"a\u0001b":"flat2","a":{},"z":2}])", L""},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
