@@ -145,6 +145,27 @@ bool TMemberNames::IndexInsert(size_t index) noexcept {
   return true;
 }
 
+void TMemberNames::Insert(size_t index, std::string_view name) noexcept {
+  if (index == Count) {
+    Push(name);
+  } else {
+    // The name's bytes go where its place is: compacting in Remove relies
+    // on offsets that grow in member order.
+    const uint32_t at = Refs()[index].Offset;
+    const auto size = static_cast<uint32_t>(name.size());
+    std::memmove(Chars() + at + size, Chars() + at, Bytes - at);
+    if (size) std::memcpy(Chars() + at, name.data(), size);
+    std::memmove(Refs() + index + 1, Refs() + index, (Count - index) * sizeof(TNameRef));
+    Refs()[index] = {at, size};
+    for (size_t i = index + 1; i <= Count; ++i) Refs()[i].Offset += size;
+    Bytes += size;
+    ++Count;
+    for (size_t i = 0; i < IndexSize; ++i)
+      if (Index()[i] >= static_cast<int32_t>(index)) ++Index()[i];
+  }
+  if (IndexSize) IndexInsert(index);
+}
+
 bool TMemberNames::IndexAll() noexcept {
   if (IndexSize) {
     for (size_t i = 0; i < Count; ++i)

@@ -61,6 +61,10 @@ struct TMemberNames {
     ++Count;
   }
 
+  // Puts a name before the member at index (count: at the end); the room is
+  // there and the name lies in another block. One pass renumbers the index.
+  void Insert(size_t index, std::string_view name) noexcept;
+
   int32_t Find(std::string_view name) const;
   // Puts the member into the index; false when its name is there already.
   bool IndexInsert(size_t index) noexcept;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <vector>
@@ -221,22 +222,31 @@ public:
   std::string_view Name(size_t index) const { return FNames->Name(index); }
   int32_t Find(std::string_view name) const { return FNames ? FNames->Find(name) : -1; }
 
-  // Appends a member whose name is not there yet; strong guarantee.
-  // The name may be a part of one of this object's names.
-  void Append(std::string_view name, TJsonNode* value) {
+  void Append(std::string_view name, TJsonNode* value) { Insert(Count(), name, value); }
+
+  // Inserts a member whose name is not there yet before the member at index
+  // (count appends); strong guarantee. The name may be a part of one of this
+  // object's names.
+  void Insert(size_t index, std::string_view name, TJsonNode* value) {
     size_t count = Count();
     if (count + 1 >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
     TMemberNames* names = Writable(count + 1, name.size());
+    // Inserting before the end moves this block's bytes, so a name from it
+    // is copied first.
+    std::string copy;
+    if (index < count && names == FNames && Within(name, FNames)) {
+      copy.assign(name);
+      name = copy;
+    }
     try {
-      FValues.Append(&value, 1);
+      FValues.Insert(index, value);
     } catch (...) {
       if (names != FNames) names->Free();
       throw;
     }
-    names->Push(name);
+    names->Insert(index, name);
     if (FArena) FArena->FChanged = true;
     Install(names);
-    if (names->IndexSize) names->IndexInsert(count);
   }
 
   // Gives the object a names block of its own, so that Remove cannot fail.
@@ -295,6 +305,12 @@ private:
     for (size_t i = 0; i < Count(); ++i) names->Push(Name(i));
     names->IndexAll();
     return names;
+  }
+
+  static bool Within(std::string_view name, const TMemberNames* names) noexcept {
+    std::less_equal<const char*> notAfter;
+    const char* chars = names->Chars();
+    return notAfter(chars, name.data()) && notAfter(name.data(), chars + names->ByteCapacity);
   }
 
   void Install(TMemberNames* names) noexcept {
@@ -821,6 +837,15 @@ void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node) {
   CheckChild(object, node);
   if (o->Find(name) >= 0) Fail("duplicate member");
   o->Append(name, node);  // the name may be a part of one of this object's names
+  Attached(node, o->FArena);
+}
+
+void InsertMember(TJsonNode* object, int32_t index, std::string_view name, TJsonNode* node) {
+  TJsonObject* o = AsObject(object);
+  CheckChild(object, node);
+  CheckIndex(index, o->Count() + 1);
+  if (o->Find(name) >= 0) Fail("duplicate member");
+  o->Insert(static_cast<size_t>(index), name, node);
   Attached(node, o->FArena);
 }
 

@@ -287,6 +287,9 @@ void AddMember(TJsonNode* object, std::string_view name, TJsonNode* node);
 void AddMemberString(TJsonNode* object, std::string_view name, std::string_view text);
 void AddMemberFloat(TJsonNode* object, std::string_view name, double value);
 void AddMemberBoolean(TJsonNode* object, std::string_view name, bool value);
+// Inserted before the member at index (0..count; count appends), the others
+// keeping their order.
+void InsertMember(TJsonNode* object, int32_t index, std::string_view name, TJsonNode* node);
 void DeleteMember(TJsonNode* object, int32_t index);
 void DeleteMemberByName(TJsonNode* object, std::string_view name);  // absent: nothing happens
 TJsonNode* ExtractMember(TJsonNode* object, int32_t index);

@@ -1,7 +1,6 @@
 #include "viewer/StructureEditLogic.h"
 
 #include <utility>
-#include <vector>
 
 namespace quorvel {
 
@@ -109,23 +108,8 @@ bool InsertMemberAt(TJsonNode* object, int32_t after, std::string_view key, TJso
   if (after < -1) after = -1;
   if (after > count - 1) after = count - 1;
 
-  // The object only appends: the new member goes to the end, then the members
-  // that must follow it are taken out and appended again, in their order.
-  std::vector<std::pair<std::string, TJsonNode*>> tail;
-  tail.reserve(static_cast<size_t>(count - 1 - after));
-  for (int32_t i = after + 1; i < count; ++i) tail.emplace_back(std::string(MemberName(object, i)), nullptr);
-  AddMember(object, key, value);
-
-  size_t putBack = 0;
-  try {
-    for (int32_t i = count - 1; i > after; --i)
-      tail[static_cast<size_t>(i - after - 1)].second = ExtractMember(object, i);
-    for (; putBack < tail.size(); ++putBack) AddMember(object, tail[putBack].first, tail[putBack].second);
-  } catch (...) {
-    for (size_t i = putBack; i < tail.size(); ++i)
-      if (IndexOfMember(object, tail[i].first) < 0) FreeNode(tail[i].second);
-    throw;
-  }
+  // In place: the members behind move over by one, each node staying itself.
+  InsertMember(object, after + 1, key, value);
   return true;
 }
 

@@ -38,8 +38,8 @@ std::string MakeUniqueKey(const TJsonNode* object, std::string_view base);
 // Adds key with value as the member right after position after (clamped to
 // -1 .. count - 1), the other members keeping their order. False (the caller
 // keeps value) when object or value is missing, object is no object or key is
-// taken. On success the object owns value. Only running out of memory throws;
-// the members not yet put back are then freed.
+// taken. On success the object owns value. Only running out of memory throws,
+// and then nothing has changed and the caller keeps value.
 bool InsertMemberAt(TJsonNode* object, int32_t after, std::string_view key, TJsonNode* value);
 
 } // namespace quorvel

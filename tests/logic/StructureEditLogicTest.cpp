@@ -2,7 +2,10 @@
 // followed and deleted, blank copies, unique names and members inserted at a place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "model/JsonNode.h"
 #include "model/JsonWriters.h"
@@ -230,6 +233,34 @@ TEST(StructureEditLogic, InsertMemberAtEveryPlace) {
   EXPECT_TRUE(InsertMemberAt(large.Get(), 49, MakeUniqueKey(large.Get(), "newKey"), NewNull()));
   EXPECT_EQ(IndexOfMember(large.Get(), "newKey"), 50);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(IndexOfMember(large.Get(), "m" + std::to_string(i)), i < 50 ? i : i + 1);
+}
+
+TEST(StructureEditLogic, InsertMemberAtCostsNoMoreThanTheObjectsOwnMaking) {
+  // Against a linear yardstick taken on the same machine at the same time:
+  // making the object member by member. An insertion at the front moves
+  // every member once and must stay below that; one that renumbers the
+  // whole name index per moved member costs hundreds of times more.
+  const int32_t count = 10000;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < count; ++i) names.push_back("member" + std::to_string(i));
+  TJsonNode* object = NewObject();
+  auto start = std::chrono::steady_clock::now();
+  for (int32_t i = 0; i < count; ++i) AddMember(object, names[static_cast<size_t>(i)], NewInteger(i));
+  const auto making = std::chrono::steady_clock::now() - start;
+
+  auto insert = std::chrono::steady_clock::duration::max();
+  for (int run = 0; run < 3; ++run) {
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(InsertMemberAt(object, -1, MakeUniqueKey(object, "newKey"), NewNull()));
+    insert = std::min(insert, std::chrono::steady_clock::now() - start);
+  }
+  EXPECT_LT(insert, making) << "an insertion at the front of " << count << " members";
+  ASSERT_EQ(Count(object), count + 3);
+  EXPECT_EQ(MemberName(object, 0), "newKey2");
+  EXPECT_EQ(IndexOfMember(object, "newKey"), 2);
+  EXPECT_EQ(IndexOfMember(object, names.back()), count + 2);
+  EXPECT_EQ(Int32Value(Item(object, count + 2)), count - 1);
+  FreeNode(object);
 }
 
 TEST(StructureEditLogic, InsertMemberAtRefusesWithoutTakingTheValue) {

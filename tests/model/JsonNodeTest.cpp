@@ -158,9 +158,79 @@ TEST(JsonNode, LargeObjectKeepsItsIndexThroughEdits) {
   FreeNode(object);
 }
 
+TEST(JsonNode, InsertMemberAtEveryPlace) {
+  // Small objects search their names, large ones their index; parsed ones
+  // share their names with the parse until they are changed.
+  std::string large = "{";
+  for (int i = 0; i < 40; ++i) large += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+  large += "}";
+  for (const std::string& json : {std::string(R"({"a":1,"b":2,"c":3})"), large}) {
+    for (bool parsed : {false, true}) {
+      for (int32_t at : {0, 1, 2, 3, -1}) {
+        TJsonNode* object = ParseOrNull(json);
+        ASSERT_NE(object, nullptr);
+        if (!parsed) {
+          TJsonNode* copy = CloneNode(object);
+          FreeNode(object);
+          object = copy;
+        }
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < Count(object); ++i) names.emplace_back(MemberName(object, i));
+        if (at < 0) at = Count(object);
+        TJsonNode* value = NewString("new");
+        InsertMember(object, at, "k", value);
+        names.insert(names.begin() + at, "k");
+        ASSERT_EQ(Count(object), static_cast<int32_t>(names.size())) << json << " at " << at;
+        for (int32_t i = 0; i < Count(object); ++i) {
+          EXPECT_EQ(MemberName(object, i), names[static_cast<size_t>(i)]) << json << " at " << at;
+          EXPECT_EQ(IndexOfMember(object, names[static_cast<size_t>(i)]), i) << json << " at " << at;
+        }
+        EXPECT_EQ(Item(object, at), value);
+
+        // A taken name or an index outside fails, changes nothing, and the
+        // node stays the caller's.
+        TJsonNode* refused = NewNull();
+        EXPECT_THROW(InsertMember(object, 0, "k", refused), EJsonError);
+        EXPECT_THROW(InsertMember(object, 0, names.back(), refused), EJsonError);
+        EXPECT_THROW(InsertMember(object, -1, "free", refused), EJsonError);
+        EXPECT_THROW(InsertMember(object, Count(object) + 1, "free", refused), EJsonError);
+        EXPECT_THROW(InsertMember(object, 0, "free", object), EJsonError);
+        EXPECT_EQ(Count(object), static_cast<int32_t>(names.size()));
+        EXPECT_EQ(IndexOfMember(object, "free"), -1);
+        FreeNode(refused);
+        FreeNode(object);
+      }
+    }
+  }
+}
+
+TEST(JsonNode, InsertedMembersSurviveTheNamesMovingDown) {
+  // Names inserted at the front, then most members deleted, which moves the
+  // names that are left down in their block; and a name taken from the
+  // object itself.
+  TJsonNode* object = NewObject();
+  for (int i = 0; i < 300; ++i) InsertMember(object, 0, "member" + std::to_string(i), NewInteger(i));
+  InsertMember(object, 150, MemberName(object, 7).substr(0, 4), NewNull());
+  EXPECT_EQ(MemberName(object, 150), "memb");
+  for (int i = 0; i < 300; ++i)
+    if (i % 3) DeleteMemberByName(object, "member" + std::to_string(i));
+  ASSERT_EQ(Count(object), 101);
+  int32_t at = 0;
+  for (int i = 299; i >= 0; --i) {
+    if (at == IndexOfMember(object, "memb")) ++at;
+    if (i % 3) continue;
+    std::string name = "member" + std::to_string(i);
+    ASSERT_EQ(MemberName(object, at), name);
+    ASSERT_EQ(IndexOfMember(object, name), at);
+    ASSERT_EQ(Int32Value(Item(object, at)), i);
+    ++at;
+  }
+  FreeNode(object);
+}
+
 TEST(JsonNode, RebuildingALargeObjectStaysFast) {
-  // Inserting a member at a place detaches every member from the last to the
-  // first and adds them back in the new order.
+  // Detaching every member from the last to the first and adding them back
+  // in a new order.
   const int32_t count = 100000;
   TJsonNode* object = NewObject();
   for (int32_t i = 0; i < count; ++i) AddMember(object, "m" + std::to_string(i), NewInteger(i));
