@@ -78,7 +78,7 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
   if (escapedBeyondAscii) *escapedBeyondAscii = false;
   TSourceJSONParser parser(platform::AnsiCodePage());
   parser.BeginElements();
-  size_t pos = 0, values = 0;
+  size_t pos = 0;
   for (;;) {
     size_t lf = text.find('\n', pos);
     std::string_view line = TrimLine(text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos));
@@ -87,13 +87,12 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
         textAfterValue = false;
         return false;
       }
-      ++values;
       textAfterValue = textAfterValue || !parser.OnlyBlanksFollow();
     }
     if (lf == std::string_view::npos) break;
     pos = lf + 1;
   }
-  if (values == 0) return false;
+  // No record at all is an empty array: what a save of one writes.
   data = parser.EndElements();
   if (!data) textAfterValue = false;
   replaced = data && parser.Replaced();

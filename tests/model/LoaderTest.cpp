@@ -111,8 +111,9 @@ TEST(LoadJsonFile, JsonLines) {
       {"\"\xE4\xB8\xAD\xE6\x96\x87\"\n{\"\xE5\x90\x8D\":1}", true, "[\"\xE4\xB8\xAD\xE6\x96\x87\",{\"\xE5\x90\x8D\":1}]"},
       {"1\n[2,\n3", false, ""},  // a value may not span lines
       {"1\nbad\n3", false, ""},
-      {"", false, ""},
-      {"\n \r\n\t", false, ""},
+      {"", true, "[]"},  // no record: an empty array, as a save of one writes it
+      {"\n \r\n\t", true, "[]"},
+      {"\xEF\xBB\xBF", true, "[]"},
       {"1\r2", true, "[1]"},  // CR alone does not split: the 2 follows the line's value
   };
   TTempFolder folder;

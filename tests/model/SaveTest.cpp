@@ -116,16 +116,25 @@ TEST(SaveJsonFile, JsonLines) {
   ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
   EXPECT_EQ(TTempFolder::Read(file), "{\"a\":1}\r\n[2,\"x\"]");
 
-  // All rows deleted: an empty file, which does not load again.
+  // All rows deleted: an empty file, which loads again as no records.
   while (Count(doc.Data) > 0) DeleteElement(doc.Data, 0);
   ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
   EXPECT_EQ(TTempFolder::Read(file), "");
-  TLoaded again(Name(file));
-  EXPECT_FALSE(again.Ok);
+  {
+    TLoaded again(Name(file));
+    ASSERT_TRUE(again.Ok);
+    EXPECT_EQ(CompactJson(again.Data), u"[]");
+    ASSERT_TRUE(SaveJsonFile(Name(file), again.Encoding, again.Data));
+    EXPECT_EQ(TTempFolder::Read(file), "");
+  }
 
-  // UTF-16 keeps its mark even when the text is empty.
+  // UTF-16 keeps its mark even when the text is empty, and loads again too.
   ASSERT_TRUE(SaveJsonFile(Name(file), u"UTF-16LE", doc.Data));
   EXPECT_EQ(TTempFolder::Read(file), "\xFF\xFE");
+  TLoaded again(Name(file));
+  ASSERT_TRUE(again.Ok);
+  EXPECT_EQ(again.Encoding, u"UTF-16LE");
+  EXPECT_EQ(CompactJson(again.Data), u"[]");
 }
 
 TEST(SaveJsonFile, NoDocumentLeavesTheFileAlone) {
