@@ -158,8 +158,11 @@ void TJsonViewer::SetModeStatus(const std::u16string& message) {
 
 namespace {
 
-TSaveAction DecideSaveNow(const TJsonViewer& viewer) {
-  const bool editorOpen = viewer.FCellEditor && IsWindow(viewer.FCellEditor);
+bool EditorOpen(const TJsonViewer& viewer) { return viewer.FCellEditor && IsWindow(viewer.FCellEditor); }
+
+// editorOpen: a pending editor refused its text, which is then the answer;
+// false asks what stands in the way of the document itself.
+TSaveAction DecideSaveNow(const TJsonViewer& viewer, bool editorOpen) {
   TSaveFacts facts;
   if (!editorOpen && viewer.FModified) {
     facts.Incomplete = viewer.FMalformed || viewer.FTextAfterValue;
@@ -177,7 +180,7 @@ TSaveAction DecideSaveNow(const TJsonViewer& viewer) {
 
 bool TJsonViewer::SaveDocument() {
   EndCellEdit(true);
-  const TSaveAction action = DecideSaveNow(*this);
+  const TSaveAction action = DecideSaveNow(*this, EditorOpen(*this));
   switch (action) {
     case svEditorRefused:
       return false;
@@ -206,8 +209,9 @@ bool TJsonViewer::SaveDocument() {
 void TJsonViewer::PromptSaveOnClose() {
   EndCellEdit(true);
   if (!FModified) return;
-  // A save that would be refused is not offered: the box says why instead.
-  const TSaveAction action = DecideSaveNow(*this);
+  // A save that would be refused is not offered: the box says why instead,
+  // also over a refused text that the editor still holds.
+  const TSaveAction action = DecideSaveNow(*this, false);
   const char16_t* refusal = SaveRefusalText(action);
   int answer = 0;
   {
