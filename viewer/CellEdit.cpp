@@ -2,6 +2,7 @@
 // saving the document and the question when a modified viewer closes.
 #include <string>
 
+#include "model/ContentHash.h"
 #include "model/JsonNode.h"
 #include "model/JsonWriters.h"
 #include "model/TextEncoding.h"
@@ -171,7 +172,9 @@ TSaveAction DecideSaveNow(const TJsonViewer& viewer, bool editorOpen) {
     facts.Unwritable = !JsonTextsWriteExactly(viewer.FRoot);
     const platform::TFileStamp now = platform::FileStampOf(viewer.FFileName);
     facts.ReadOnly = now.Known && now.ReadOnly;
-    facts.ChangedOnDisk = ChangedSinceRead(viewer.FFileStamp, now);
+    facts.ChangedOnDisk = ChangedSinceRead(viewer.FFileStamp, now, [&](uint64_t& hash) {
+      return FileContentHash(viewer.FFileName, now.Size, hash);
+    });
   }
   return DecideSave(editorOpen, viewer.FModified, facts);
 }
@@ -194,14 +197,15 @@ bool TJsonViewer::SaveDocument() {
       SetModeStatus(SaveRefusalText(action));
       return false;
   }
-  if (!SaveJsonFile(FFileName, FEncodingName, FRoot)) {
+  platform::TFileStamp written;
+  if (!SaveJsonFile(FFileName, FEncodingName, FRoot, written)) {
     SetModeStatus(kStatusSaveFailed);
     MessageBeep(MB_ICONERROR);
     return false;
   }
   FModified = false;
   // The file now is the one written: the next save compares with it.
-  FFileStamp = platform::FileStampOf(FFileName);
+  FFileStamp = written;
   SetModeStatus(kStatusSaved);
   return true;
 }

@@ -635,6 +635,37 @@ TEST_F(CellEditTest, SavesThatWouldChangeOrLoseWhatTheFileHoldsAreRefused) {
   }
 }
 
+// A file whose time changed but whose bytes did not (touched, or written
+// again with the same bytes) is no other program's change: the save goes
+// ahead. After a save, what counts as read is the file written.
+TEST_F(CellEditTest, AFileWithANewTimeButTheSameBytesIsSaved) {
+  const std::string json = R"({"a":"x"})";
+  for (bool rewrite : {false, true}) {
+    SCOPED_TRACE(rewrite ? "written again" : "touched");
+    ViewerControls c = OpenEditing("doc.json", json);
+    auto later = [&](int hours) {
+      if (rewrite) host.WriteFile("doc.json", ReadFileBytes(file));
+      fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(hours));
+    };
+    later(1);
+    ClickCell(c, 0, 1);
+    PressKey(c.grid, VK_RETURN);
+    TypeKeys(Editor(c), L"y");
+    Key(Editor(c), VK_RETURN);
+    CtrlS(c.grid);
+    EXPECT_EQ(ModeStatus(c), L" SAVED");
+    EXPECT_EQ(ReadFileBytes(file), "{\r\n  \"a\": \"y\"\r\n}");
+    later(2);
+    PressKey(c.grid, VK_RETURN);
+    TypeKeys(Editor(c), L"z");
+    Key(Editor(c), VK_RETURN);
+    std::wstring question;
+    EXPECT_TRUE(CloseAnswering(host, c.viewer, IDYES, &question));
+    EXPECT_EQ(question, L"Save changes to \"doc.json\" before closing?");
+    EXPECT_EQ(ReadFileBytes(file), "{\r\n  \"a\": \"z\"\r\n}");
+  }
+}
+
 // Member names are whole in the document: long names that share their first
 // 255 bytes open, and a save keeps every name as it was.
 TEST_F(CellEditTest, LongNamesOpenAndSaveWhole) {
