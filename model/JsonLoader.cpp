@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "model/ContentHash.h"
 #include "model/JsonWriters.h"
 #include "model/Platform.h"
 #include "model/TextEncoding.h"
@@ -78,7 +79,7 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
   if (escapedBeyondAscii) *escapedBeyondAscii = false;
   TSourceJSONParser parser(platform::AnsiCodePage());
   parser.BeginElements();
-  size_t pos = 0, values = 0;
+  size_t pos = 0;
   for (;;) {
     size_t lf = text.find('\n', pos);
     std::string_view line = TrimLine(text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos));
@@ -87,13 +88,12 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
         textAfterValue = false;
         return false;
       }
-      ++values;
       textAfterValue = textAfterValue || !parser.OnlyBlanksFollow();
     }
     if (lf == std::string_view::npos) break;
     pos = lf + 1;
   }
-  if (values == 0) return false;
+  // No record at all is an empty array: what a save of one writes.
   data = parser.EndElements();
   if (!data) textAfterValue = false;
   replaced = data && parser.Replaced();
@@ -194,6 +194,9 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     platform::TFileBytes bytes;
     platform::TFileStamp stamp;
     if (!platform::ReadWholeFile(fileName, maxSize, bytes, stamp)) return false;
+    // Taken now, before UTF-8 is parsed in place or the others let go.
+    stamp.Hashed = stamp.Known && static_cast<uint64_t>(stamp.Size) == bytes.View().size();
+    if (stamp.Hashed) stamp.Hash = ContentHash(bytes.View());
     const TTextEncoding encoding = DetectTextEncoding(bytes.View());
     encodingName = EncodingName(encoding);
 

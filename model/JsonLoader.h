@@ -46,8 +46,9 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
 bool IsJsonLinesFileName(std::u16string_view fileName);
 
 // One value per LF-separated line, bytes up to 0x20 trimmed at both ends,
-// empty lines skipped; an array also for one line. Any bad line, or no value
-// at all, gives false and no node. Out of memory: std::bad_alloc.
+// empty lines skipped; an array also for one line, an empty one for no line
+// with a value (an empty file). Any bad line gives false and no node. Out of
+// memory: std::bad_alloc.
 bool ParseJsonLines(std::string_view text, TJsonNode*& data);
 bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue);  // see LoadJsonFile
 // escapedBeyondAscii: see ParseJsonText.

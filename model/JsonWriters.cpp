@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/ContentHash.h"
 #include "model/JsonLoader.h"
 #include "model/NumberText.h"
 #include "model/Platform.h"
@@ -244,6 +245,12 @@ bool AnsiCodePageHoldsTexts(const TJsonNode* node) {
 }
 
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data) {
+  platform::TFileStamp written;
+  return SaveJsonFile(fileName, encodingName, data, written);
+}
+
+bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
+                  platform::TFileStamp& written) {
   if (!data) return false;
   try {
     if (!JsonTextsWriteExactly(data)) return false;
@@ -265,7 +272,11 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
         bytes = Utf16ToUtf8(text);
       }
     }
-    return platform::WriteFileSafely(fileName, bytes);
+    if (!platform::WriteFileSafely(fileName, bytes)) return false;
+    written = platform::FileStampOf(fileName);
+    written.Hashed = written.Known && static_cast<uint64_t>(written.Size) == bytes.size();
+    written.Hash = ContentHash(bytes);
+    return true;
   } catch (...) {
     return false;
   }

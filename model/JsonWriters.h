@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/JsonNode.h"
+#include "model/Platform.h"
 
 namespace quorvel {
 
@@ -57,5 +58,9 @@ bool AnsiCodePageHoldsTexts(const TJsonNode* node);
 // file when a name or value would not be written as it is
 // (JsonTextsWriteExactly) or the file is read-only; never throws.
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data);
+// The same; on success written is the stamp of the file as written, with the
+// hash of the bytes written (a later save compares the file with these).
+bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
+                  platform::TFileStamp& written);
 
 } // namespace quorvel

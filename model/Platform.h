@@ -65,12 +65,15 @@ private:
 bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& bytes);
 
 // What tells one version of a file from another: its size and its last write
-// time, and whether it may be written.
+// time, and whether it may be written. The loader adds the hash of the bytes
+// it read, so that a new time alone can be told from new content.
 struct TFileStamp {
   bool Known = false;  // false: no file (none there, or a folder of that name)
   int64_t Size = 0;
   uint64_t WriteTime = 0;
   bool ReadOnly = false;
+  bool Hashed = false;  // Hash is of the file's Size bytes
+  uint64_t Hash = 0;
   bool SameVersion(const TFileStamp& other) const {
     return Known == other.Known && Size == other.Size && WriteTime == other.WriteTime;
   }

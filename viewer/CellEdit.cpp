@@ -2,6 +2,7 @@
 // saving the document and the question when a modified viewer closes.
 #include <string>
 
+#include "model/ContentHash.h"
 #include "model/JsonNode.h"
 #include "model/JsonWriters.h"
 #include "model/TextEncoding.h"
@@ -158,8 +159,11 @@ void TJsonViewer::SetModeStatus(const std::u16string& message) {
 
 namespace {
 
-TSaveAction DecideSaveNow(const TJsonViewer& viewer) {
-  const bool editorOpen = viewer.FCellEditor && IsWindow(viewer.FCellEditor);
+bool EditorOpen(const TJsonViewer& viewer) { return viewer.FCellEditor && IsWindow(viewer.FCellEditor); }
+
+// editorOpen: a pending editor refused its text, which is then the answer;
+// false asks what stands in the way of the document itself.
+TSaveAction DecideSaveNow(const TJsonViewer& viewer, bool editorOpen) {
   TSaveFacts facts;
   if (!editorOpen && viewer.FModified) {
     facts.Incomplete = viewer.FMalformed || viewer.FTextAfterValue;
@@ -168,7 +172,9 @@ TSaveAction DecideSaveNow(const TJsonViewer& viewer) {
     facts.Unwritable = !JsonTextsWriteExactly(viewer.FRoot);
     const platform::TFileStamp now = platform::FileStampOf(viewer.FFileName);
     facts.ReadOnly = now.Known && now.ReadOnly;
-    facts.ChangedOnDisk = ChangedSinceRead(viewer.FFileStamp, now);
+    facts.ChangedOnDisk = ChangedSinceRead(viewer.FFileStamp, now, [&](uint64_t& hash) {
+      return FileContentHash(viewer.FFileName, now.Size, hash);
+    });
   }
   return DecideSave(editorOpen, viewer.FModified, facts);
 }
@@ -177,7 +183,7 @@ TSaveAction DecideSaveNow(const TJsonViewer& viewer) {
 
 bool TJsonViewer::SaveDocument() {
   EndCellEdit(true);
-  const TSaveAction action = DecideSaveNow(*this);
+  const TSaveAction action = DecideSaveNow(*this, EditorOpen(*this));
   switch (action) {
     case svEditorRefused:
       return false;
@@ -191,14 +197,15 @@ bool TJsonViewer::SaveDocument() {
       SetModeStatus(SaveRefusalText(action));
       return false;
   }
-  if (!SaveJsonFile(FFileName, FEncodingName, FRoot)) {
+  platform::TFileStamp written;
+  if (!SaveJsonFile(FFileName, FEncodingName, FRoot, written)) {
     SetModeStatus(kStatusSaveFailed);
     MessageBeep(MB_ICONERROR);
     return false;
   }
   FModified = false;
   // The file now is the one written: the next save compares with it.
-  FFileStamp = platform::FileStampOf(FFileName);
+  FFileStamp = written;
   SetModeStatus(kStatusSaved);
   return true;
 }
@@ -206,8 +213,9 @@ bool TJsonViewer::SaveDocument() {
 void TJsonViewer::PromptSaveOnClose() {
   EndCellEdit(true);
   if (!FModified) return;
-  // A save that would be refused is not offered: the box says why instead.
-  const TSaveAction action = DecideSaveNow(*this);
+  // A save that would be refused is not offered: the box says why instead,
+  // also over a refused text that the editor still holds.
+  const TSaveAction action = DecideSaveNow(*this, false);
   const char16_t* refusal = SaveRefusalText(action);
   int answer = 0;
   {

@@ -107,8 +107,12 @@ const char16_t* SaveRefusalText(TSaveAction action) {
   }
 }
 
-bool ChangedSinceRead(const platform::TFileStamp& read, const platform::TFileStamp& now) {
-  return read.Known && now.Known && !read.SameVersion(now);
+bool ChangedSinceRead(const platform::TFileStamp& read, const platform::TFileStamp& now,
+                      const std::function<bool(uint64_t& hash)>& hashNow) {
+  if (!read.Known || !now.Known || read.SameVersion(now)) return false;
+  if (read.Size != now.Size || !read.Hashed) return true;
+  uint64_t hash = 0;
+  return !hashNow(hash) || hash != read.Hash;
 }
 
 std::u16string CannotSaveOnCloseText(std::u16string_view fileName, std::u16string_view refusal) {

@@ -3,6 +3,8 @@
 // on their own. The viewer's CellEdit.cpp moves the results into controls.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -98,7 +100,12 @@ TSaveAction DecideSave(bool editorOpen, bool modified, const TSaveFacts& facts);
 const char16_t* SaveRefusalText(TSaveAction action);
 // Whether the file found now is another version than the one read: a file
 // gone since is written anew, a folder in its place fails as a write does.
-bool ChangedSinceRead(const platform::TFileStamp& read, const platform::TFileStamp& now);
+// Of the size read, with a new time alone (touched, or written again with the
+// same bytes), it is another version only when its bytes hash otherwise:
+// hashNow is asked for the hash of the file now (false: they cannot be read)
+// in that case only, so a file of another size is never read.
+bool ChangedSinceRead(const platform::TFileStamp& read, const platform::TFileStamp& now,
+                      const std::function<bool(uint64_t& hash)>& hashNow);
 
 // The box on closing a modified document that cannot be saved: "The changes
 // to "<name>" cannot be saved: " and the refusal's reason in lower case.

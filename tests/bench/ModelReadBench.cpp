@@ -1,6 +1,7 @@
 // The reader alone (tokens and their values, no nodes) beside RapidJSON's SAX
 // reader over the same bytes, and the file read beside a plain read of the
-// same file: the load's share that does not depend on how nodes are built.
+// same file, and the hash the load takes of the bytes: the load's share that
+// does not depend on how nodes are built.
 // Portable: built natively and for Windows; tools/bench.sh 'ModelRead*' runs it.
 #include "tests/bench/BenchCommon.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstring>
 
+#include "model/ContentHash.h"
 #include "model/JsonReader.h"
 #include "model/Platform.h"
 
@@ -84,12 +86,15 @@ void ReadBeside(const std::string& name) {
     for (; i < view.size(); ++i) words += static_cast<unsigned char>(view[i]);
     sum += words;
   });
+  // The hash the load takes of the bytes it read, to tell a later change.
+  double hash = bench::BestSeconds(3, [&] { sum += ContentHash(bytes); });
   if (sum == 1) std::printf("!");
   std::printf("%s (%.1f MB), RapidJSON SAX %.3f s, DOM parse %.3f s\n", name.c_str(),
               bench::MB(bench::fs::file_size(file)), sax, parse);
   bench::Report("reader alone", read, parse);
   bench::Report("  as a ratio to RapidJSON SAX", read, sax);
   bench::Report("file read (every byte)", fileRead, parse);
+  bench::Report("content hash of the bytes", hash, parse);
 }
 
 TEST(ModelRead, Objects70000) { ReadBeside("objects-70000.json"); }

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string pretty = PrettyJson(root);
     if (pretty.empty() || CompactJson(root).empty()) std::abort();
     ExpectReadsBack(root, pretty, false);
-    if (Kind(root) == jkArray && Count(root) > 0) ExpectReadsBack(root, JsonLinesText(root), true);
+    // An empty array too: its empty text reads back as no records.
+    if (Kind(root) == jkArray) ExpectReadsBack(root, JsonLinesText(root), true);
     else JsonLinesText(root);
     NodeDisplayText(root);
     JsonTypeName(root);

@@ -151,12 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TJsonNode* back = nullptr;
     std::u16string found;
     TLoadFacts facts;
-    const bool ok = LoadJsonFile(file, 0, 0, back, found, facts);
-    if (!ok) {
-      // Only an empty JSON Lines document saves as a file that does not open.
-      Check(lines && written.empty());
-      continue;
-    }
+    // Every saved file opens again, an empty JSON Lines one as no records.
+    Check(LoadJsonFile(file, 0, 0, back, found, facts));
     Check(!facts.Malformed && !facts.TextAfterValue);
     bool same = true;
     if (encoding == u"ANSI") {

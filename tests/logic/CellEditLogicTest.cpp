@@ -134,6 +134,53 @@ TEST(CellEditLogic, ModeTextsAndSaveDecisions) {
         << t.editorOpen << t.modified << t.incomplete;
 }
 
+// A file that another program may have changed: its bytes are read and
+// hashed only when its size is as read and its time alone differs.
+TEST(CellEditLogic, AFileIsChangedWhenItsSizeOrItsBytesDiffer) {
+  platform::TFileStamp read;
+  read.Known = true;
+  read.Size = 10;
+  read.WriteTime = 100;
+  read.Hashed = true;
+  read.Hash = 0xABCD;
+  auto stamp = [&](bool known, int64_t size, uint64_t time) {
+    platform::TFileStamp now = read;
+    now.Known = known;
+    now.Size = size;
+    now.WriteTime = time;
+    now.Hashed = false;
+    return now;
+  };
+  platform::TFileStamp unhashed = read;
+  unhashed.Hashed = false;
+  struct Case {
+    const char* what;
+    platform::TFileStamp read, now;
+    bool readable;
+    uint64_t hashNow;
+    bool asked, changed;
+  } cases[] = {
+      {"the same stamp", read, stamp(true, 10, 100), true, 1, false, false},
+      {"gone since", read, stamp(false, 0, 0), true, 1, false, false},
+      {"another size", read, stamp(true, 11, 100), true, 0xABCD, false, true},
+      {"another size and time", read, stamp(true, 9, 200), true, 0xABCD, false, true},
+      {"touched", read, stamp(true, 10, 200), true, 0xABCD, true, false},
+      {"other bytes of the same size", read, stamp(true, 10, 200), true, 0xABCE, true, true},
+      {"bytes that cannot be read", read, stamp(true, 10, 200), false, 0xABCD, true, true},
+      {"no hash taken when read", unhashed, stamp(true, 10, 200), true, 0xABCD, false, true},
+  };
+  for (const Case& t : cases) {
+    int asked = 0;
+    const bool changed = ChangedSinceRead(t.read, t.now, [&](uint64_t& hash) {
+      ++asked;
+      hash = t.hashNow;
+      return t.readable;
+    });
+    EXPECT_EQ(changed, t.changed) << t.what;
+    EXPECT_EQ(asked, t.asked ? 1 : 0) << t.what;
+  }
+}
+
 TEST(CellEditLogic, CloseQuestionNamesTheFileWithoutItsFolder) {
   EXPECT_EQ(CloseQuestionText(u"C:\\data\\a.json"), u"Save changes to \"a.json\" before closing?");
   EXPECT_EQ(CloseQuestionText(u"dir/sub/b.jsonl"), u"Save changes to \"b.jsonl\" before closing?");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/ContentHash.h"
 #include "model/JsonLoader.h"
 #include "model/JsonWriters.h"
 #include "model/TextEncoding.h"
@@ -23,10 +24,14 @@ struct TLoad {
   std::string json;  // compact text of the document, when it loaded
 };
 
-TLoad Load(const std::u16string& file, int32_t maxSize = 0, int32_t tolerant = 0) {
+// hash: where to put the hash of the bytes read, when it loaded.
+TLoad Load(const std::u16string& file, int32_t maxSize = 0, int32_t tolerant = 0, uint64_t* hash = nullptr) {
   TLoad r;
   TJsonNode* data = reinterpret_cast<TJsonNode*>(1);  // must be reset on every path
-  r.ok = LoadJsonFile(file, maxSize, tolerant, data, r.encoding, r.malformed);
+  TLoadFacts facts;
+  r.ok = LoadJsonFile(file, maxSize, tolerant, data, r.encoding, facts);
+  r.malformed = facts.Malformed;
+  if (hash) *hash = facts.Stamp.Hash;
   if (!r.ok) {
     EXPECT_EQ(data, nullptr);
     return r;
@@ -111,8 +116,9 @@ TEST(LoadJsonFile, JsonLines) {
       {"\"\xE4\xB8\xAD\xE6\x96\x87\"\n{\"\xE5\x90\x8D\":1}", true, "[\"\xE4\xB8\xAD\xE6\x96\x87\",{\"\xE5\x90\x8D\":1}]"},
       {"1\n[2,\n3", false, ""},  // a value may not span lines
       {"1\nbad\n3", false, ""},
-      {"", false, ""},
-      {"\n \r\n\t", false, ""},
+      {"", true, "[]"},  // no record: an empty array, as a save of one writes it
+      {"\n \r\n\t", true, "[]"},
+      {"\xEF\xBB\xBF", true, "[]"},
       {"1\r2", true, "[1]"},  // CR alone does not split: the 2 follows the line's value
   };
   TTempFolder folder;
@@ -348,6 +354,8 @@ TEST(LoadJsonFile, TellsWhenReadingReplacedText) {
     EXPECT_TRUE(facts.Stamp.Known);
     EXPECT_EQ(facts.Stamp.Size, static_cast<int64_t>(c.bytes.size()));
     EXPECT_TRUE(facts.Stamp.SameVersion(platform::FileStampOf(Name(file))));
+    EXPECT_TRUE(facts.Stamp.Hashed);
+    EXPECT_EQ(facts.Stamp.Hash, ContentHash(c.bytes));
     FreeNode(data);
   }
 }
@@ -383,7 +391,8 @@ TEST(LoadJsonFile, ALargeFileReadsAsAViewWithTheSameDocuments) {
     EXPECT_TRUE(read.View() == bytes);
     read.Release();
 
-    TLoad viewed = Load(file, 0, c.tolerant);
+    uint64_t hash = 0;
+    TLoad viewed = Load(file, 0, c.tolerant, &hash);
     // The same text from memory, as the loader would take it.
     const TTextEncoding encoding = DetectTextEncoding(bytes);
     const std::string text = DecodeToUtf8(bytes, encoding);
@@ -395,6 +404,9 @@ TEST(LoadJsonFile, ALargeFileReadsAsAViewWithTheSameDocuments) {
     EXPECT_EQ(viewed.encoding, ok ? std::u16string(EncodingName(encoding)) : viewed.encoding);
     EXPECT_EQ(viewed.malformed, malformed);
     EXPECT_EQ(viewed.json, data ? Utf16ToUtf8(CompactJson(data)) : "");
+    if (viewed.ok) {
+      EXPECT_EQ(hash, ContentHash(bytes));  // taken from the view
+    }
     FreeNode(data);
   }
   // UTF-16 and a small file are no different.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "model/ContentHash.h"
 #include "model/JsonLoader.h"
 #include "model/JsonNode.h"
 #include "model/JsonWriters.h"
@@ -103,9 +104,14 @@ TEST(SaveJsonFile, DocumentIsWrittenAnew) {
   TTempFolder folder;
   const auto file = folder.Write("data.json", "{ a : 007, 'b':'x\\u0041', \"c\": [1.50, -0, 2e3] } // note");
   TLoaded doc(Name(file));
-  ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
+  platform::TFileStamp written;
+  ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data, written));
   EXPECT_EQ(TTempFolder::Read(file),
             "{\r\n  \"a\": 7,\r\n  \"b\": \"xA\",\r\n  \"c\": [\r\n    1.50,\r\n    0,\r\n    2e3\r\n  ]\r\n}");
+  // The stamp of the file written, with the hash of its bytes.
+  EXPECT_TRUE(written.SameVersion(platform::FileStampOf(Name(file))));
+  EXPECT_TRUE(written.Hashed);
+  EXPECT_EQ(written.Hash, ContentHash(TTempFolder::Read(file)));
 }
 
 TEST(SaveJsonFile, JsonLines) {
@@ -116,16 +122,25 @@ TEST(SaveJsonFile, JsonLines) {
   ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
   EXPECT_EQ(TTempFolder::Read(file), "{\"a\":1}\r\n[2,\"x\"]");
 
-  // All rows deleted: an empty file, which does not load again.
+  // All rows deleted: an empty file, which loads again as no records.
   while (Count(doc.Data) > 0) DeleteElement(doc.Data, 0);
   ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
   EXPECT_EQ(TTempFolder::Read(file), "");
-  TLoaded again(Name(file));
-  EXPECT_FALSE(again.Ok);
+  {
+    TLoaded again(Name(file));
+    ASSERT_TRUE(again.Ok);
+    EXPECT_EQ(CompactJson(again.Data), u"[]");
+    ASSERT_TRUE(SaveJsonFile(Name(file), again.Encoding, again.Data));
+    EXPECT_EQ(TTempFolder::Read(file), "");
+  }
 
-  // UTF-16 keeps its mark even when the text is empty.
+  // UTF-16 keeps its mark even when the text is empty, and loads again too.
   ASSERT_TRUE(SaveJsonFile(Name(file), u"UTF-16LE", doc.Data));
   EXPECT_EQ(TTempFolder::Read(file), "\xFF\xFE");
+  TLoaded again(Name(file));
+  ASSERT_TRUE(again.Ok);
+  EXPECT_EQ(again.Encoding, u"UTF-16LE");
+  EXPECT_EQ(CompactJson(again.Data), u"[]");
 }
 
 TEST(SaveJsonFile, NoDocumentLeavesTheFileAlone) {

@@ -22,6 +22,15 @@ void PressKey(HWND window, int key, bool ctrl, bool shift) {
   Pump();
 }
 
+void TypeKeys(HWND window, const std::wstring& text) {
+  for (wchar_t ch : text) {
+    const SHORT key = VkKeyScanW(ch);
+    SetModifiers(false, (key >> 8) & 1, false);
+    KeyStroke(window, key & 0xFF);
+  }
+  SetModifiers(false, false, false);
+}
+
 std::vector<int> SelectedRows(HWND grid) {
   std::vector<int> rows;
   for (int row = static_cast<int>(SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));

@@ -17,6 +17,9 @@ void KeyStroke(HWND window, int key);
 // A key stroke with the modifiers held meanwhile; the focus goes to the
 // window first.
 void PressKey(HWND window, int key, bool ctrl = false, bool shift = false);
+// Types the text one key stroke per character, with Shift where the
+// keyboard layout needs it for the character.
+void TypeKeys(HWND window, const std::wstring& text);
 
 // Every row that is selected, in order.
 std::vector<int> SelectedRows(HWND grid);

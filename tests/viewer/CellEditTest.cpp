@@ -254,6 +254,44 @@ TEST_F(CellEditTest, ClosingWithARefusedTextAsksAndSavesNothing) {
   EXPECT_EQ(ReadFileBytes(file), json);
 }
 
+// A refused text in the editor does not hide why the document cannot be
+// saved: closing says that reason, with OK alone, as it does without an editor.
+TEST_F(CellEditTest, ClosingOverARefusedTextSaysWhyTheDocumentCannotBeSaved) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // row 0 "a" a string, row 1 "n" a number
+    bool readOnly;
+    const wchar_t* status;
+  } cases[] = {
+      {"the file turned read-only", R"({"a":"x","n":1})", true, L" NOT SAVED: THE FILE IS READ-ONLY"},
+      {"a file holding two values", R"({"a":"x","n":1} {"b":2})", false, L" NOT SAVED: THE FILE HOLDS MORE THAN IS SHOWN"},
+      {"replaced text", R"({"a":"x","n":1,"r":"\udc00"})", false, L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    ViewerControls c = OpenEditing("x.json", t.bytes);
+    ClickCell(c, 0, 1);
+    PressKey(c.grid, VK_RETURN);
+    ASSERT_NE(Editor(c), nullptr);
+    TypeKeys(Editor(c), L"y");
+    Key(Editor(c), VK_RETURN);
+    ASSERT_EQ(ModeStatus(c), L" EDIT MODE *");
+    if (t.readOnly) fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    CtrlS(c.grid);
+    EXPECT_EQ(ModeStatus(c), t.status);
+    ClickCell(c, 1, 1);
+    PressKey(c.grid, VK_RETURN);
+    ASSERT_NE(Editor(c), nullptr);
+    TypeKeys(Editor(c), L"bad");
+    Key(Editor(c), VK_RETURN);
+    ASSERT_NE(Editor(c), nullptr);
+    ASSERT_EQ(ModeStatus(c), L" INVALID NUMBER");
+    ExpectCannotSaveOnClose(c, Lower(t.status + std::wstring(L" NOT SAVED: ").size()));
+    EXPECT_EQ(ReadFileBytes(file), t.bytes);
+    fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+  }
+}
+
 TEST_F(CellEditTest, TheCloseQuestionSavesOnYesOnly) {
   for (int button : {IDNO, IDYES}) {
     ViewerControls c = OpenEditing("data.json", R"({"a": true})");
@@ -594,6 +632,37 @@ TEST_F(CellEditTest, SavesThatWouldChangeOrLoseWhatTheFileHoldsAreRefused) {
     ExpectCannotSaveOnClose(c, Lower(t.status + std::wstring(L" NOT SAVED: ").size()));
     EXPECT_EQ(ReadFileBytes(file), onDisk);
     fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+  }
+}
+
+// A file whose time changed but whose bytes did not (touched, or written
+// again with the same bytes) is no other program's change: the save goes
+// ahead. After a save, what counts as read is the file written.
+TEST_F(CellEditTest, AFileWithANewTimeButTheSameBytesIsSaved) {
+  const std::string json = R"({"a":"x"})";
+  for (bool rewrite : {false, true}) {
+    SCOPED_TRACE(rewrite ? "written again" : "touched");
+    ViewerControls c = OpenEditing("doc.json", json);
+    auto later = [&](int hours) {
+      if (rewrite) host.WriteFile("doc.json", ReadFileBytes(file));
+      fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(hours));
+    };
+    later(1);
+    ClickCell(c, 0, 1);
+    PressKey(c.grid, VK_RETURN);
+    TypeKeys(Editor(c), L"y");
+    Key(Editor(c), VK_RETURN);
+    CtrlS(c.grid);
+    EXPECT_EQ(ModeStatus(c), L" SAVED");
+    EXPECT_EQ(ReadFileBytes(file), "{\r\n  \"a\": \"y\"\r\n}");
+    later(2);
+    PressKey(c.grid, VK_RETURN);
+    TypeKeys(Editor(c), L"z");
+    Key(Editor(c), VK_RETURN);
+    std::wstring question;
+    EXPECT_TRUE(CloseAnswering(host, c.viewer, IDYES, &question));
+    EXPECT_EQ(question, L"Save changes to \"doc.json\" before closing?");
+    EXPECT_EQ(ReadFileBytes(file), "{\r\n  \"a\": \"z\"\r\n}");
   }
 }
 

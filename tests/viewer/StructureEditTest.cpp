@@ -150,7 +150,8 @@ TEST_F(StructureEditTest, DeleteRowAsksAndNoChangesNothing) {
   host.Close(c.viewer);
 }
 
-TEST_F(StructureEditTest, DeletingEveryRowOfJsonLinesSavesAnEmptyFile) {
+// An empty JSON Lines file holds no records: it opens as an empty array.
+TEST_F(StructureEditTest, DeletingEveryRowOfJsonLinesSavesAFileThatOpensAgain) {
   ViewerControls c = OpenEditing("{\"a\": 1}\n{\"a\": 2}\n", "doc.jsonl");
   for (int i = 0; i < 2; ++i) {
     ClickCell(c, 0, 0);
@@ -163,7 +164,11 @@ TEST_F(StructureEditTest, DeletingEveryRowOfJsonLinesSavesAnEmptyFile) {
   EXPECT_EQ(ModeStatus(c), L" SAVED");
   EXPECT_EQ(ReadFileBytes(file), "");
   host.Close(c.viewer);
-  EXPECT_EQ(host.Open(file), nullptr);  // an empty file does not open
+  ViewerControls again = OpenAtRoot(host, file);
+  ASSERT_NE(again.viewer, nullptr);
+  EXPECT_EQ(GridRowCount(again.grid), 0);
+  EXPECT_FALSE(CloseAnswering(host, again.viewer, IDYES, nullptr, 300));
+  EXPECT_EQ(ReadFileBytes(file), "");
 }
 
 TEST_F(StructureEditTest, DeleteColumnRemovesTheMemberFromEveryObjectRow) {

@@ -1,0 +1,20 @@
+// A file's content told from another's by a 64-bit hash of its bytes, taken
+// when the file is read: a file whose time changed can then be compared with
+// what was read without keeping those bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// A hash at memory speed, not for security: four lanes of 8-byte words,
+// each multiplied and rotated, then mixed with the length.
+uint64_t ContentHash(std::string_view bytes);
+
+// Reads the file whole and hashes its bytes; false when it cannot be read or
+// is not of the given size (it changed meanwhile), which then tells nothing.
+bool FileContentHash(const std::u16string& fileName, int64_t size, uint64_t& hash);
+
+} // namespace quorvel
