@@ -198,7 +198,9 @@ TEST_F(GridTableTest, AViewerClosedWhileItsMenuIsOpenGoesOnceTheMenuEnds) {
     EXPECT_EQ(hostActs.Actions(), 1);
     EXPECT_FALSE(IsWindow(c.viewer));
     hostActs.Close(c.viewer);  // the gone window is left alone
-    if (t.levelMenu && t.action == kHostCloses) EXPECT_EQ(host.Setting("FlatViewLevel"), "<none>") << "no choice applied";
+    if (t.levelMenu && t.action == kHostCloses) {
+      EXPECT_EQ(host.Setting("FlatViewLevel"), "<none>") << "no choice applied";
+    }
   }
 }
 
