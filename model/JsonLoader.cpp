@@ -71,12 +71,10 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
 }
 
 // All lines go into one array from one parse's arena.
-bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced,
-                    bool* escapedBeyondAscii) {
+bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced) {
   data = nullptr;
   textAfterValue = false;
   replaced = false;
-  if (escapedBeyondAscii) *escapedBeyondAscii = false;
   TSourceJSONParser parser(platform::AnsiCodePage());
   parser.BeginElements();
   size_t pos = 0;
@@ -97,7 +95,6 @@ bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValu
   data = parser.EndElements();
   if (!data) textAfterValue = false;
   replaced = data && parser.Replaced();
-  if (escapedBeyondAscii) *escapedBeyondAscii = data && parser.EscapedBeyondAscii();
   return data != nullptr;
 }
 
@@ -113,12 +110,12 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
 }
 
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
-                       bool& textAfterValue, bool& replaced, bool* escapedBeyondAscii) {
+                       bool& textAfterValue, bool& replaced) {
   data = nullptr;
   malformed = false;
   textAfterValue = false;
   replaced = false;
-  if (ParseJsonText(text, data, textAfterValue, replaced, escapedBeyondAscii) || tolerant == 0)
+  if (ParseJsonText(text, data, textAfterValue, replaced) || tolerant == 0)
     return data != nullptr;
 
   // All pieces go into one array from one parse's arena, as JSON Lines do:
@@ -160,9 +157,8 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
   }
 
   if (pieces == 0) return false;
-  // A piece that failed may have set these too: they only ever refuse a save.
+  // A piece that failed may have set it too: it only leads to a look for marks.
   replaced = parser.Replaced();
-  if (escapedBeyondAscii) *escapedBeyondAscii = parser.EscapedBeyondAscii();
   TNodeHolder all(parser.EndElements());
   if (!all.Get()) throw std::bad_alloc();  // the pieces were read; only their array failed
   data = pieces == 1 ? ExtractElement(all.Get(), 0) : all.Release();
@@ -204,20 +200,20 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     // and the file's bytes let go before parsing.
     std::string decoded;
     std::string_view text;
-    bool decodeReplaced = false;
+    bool unreadBytes = false;
     if (encoding == teUtf8) {
       text = bytes.View().substr(Utf8MarkLength(bytes.View()));
     } else if (encoding == teAnsi) {
       // Through UTF-16, twice the file's size: the bytes go before the second step.
       std::u16string wide = platform::AnsiToUtf16(bytes.View());
       // Bytes the code page cannot give back would be saved otherwise.
-      decodeReplaced = platform::Utf16ToAnsi(wide) != bytes.View();
+      unreadBytes = platform::Utf16ToAnsi(wide) != bytes.View();
       if (bytes.Failed()) return Unreadable(encodingName);
       bytes.Release();
       decoded = Utf16ToUtf8(wide);
       text = decoded;
     } else {
-      decoded = DecodeToUtf8(bytes.View(), encoding, decodeReplaced);
+      decoded = DecodeToUtf8(bytes.View(), encoding, unreadBytes);
       if (bytes.Failed()) return Unreadable(encodingName);
       bytes.Release();
       text = decoded;
@@ -227,24 +223,19 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     bool dataMalformed = false;
     bool more = false;
     bool parseReplaced = false;
-    bool escaped = false;
-    bool ok = IsJsonLinesFileName(fileName)
-                  ? ParseJsonLines(text, root, more, parseReplaced, &escaped)
-                  : ParseJsonTolerant(text, tolerant, root, dataMalformed, more, parseReplaced, &escaped);
+    bool ok = IsJsonLinesFileName(fileName) ? ParseJsonLines(text, root, more, parseReplaced)
+                                            : ParseJsonTolerant(text, tolerant, root, dataMalformed, more, parseReplaced);
     // A view whose pages failed read as zeros: what was parsed is not the file.
     if (bytes.Failed()) {
       FreeNode(root);
       return Unreadable(encodingName);
     }
     if (!ok) return false;
-    TNodeHolder held(root);
-    // Text decoded from the code page maps back; only an escape can stand
-    // for a character that it lacks, so the walk runs only after one.
-    facts.OutsideCodePage = encoding == teAnsi && escaped && !AnsiCodePageHoldsTexts(root);
-    data = held.Release();
+    data = root;
     facts.Malformed = dataMalformed;
     facts.TextAfterValue = more;
-    facts.Replaced = decodeReplaced || parseReplaced;
+    facts.Replaced = parseReplaced;
+    facts.UnreadBytes = unreadBytes;
     facts.Stamp = stamp;
     return true;
   } catch (...) {

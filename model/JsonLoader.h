@@ -29,13 +29,14 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
 struct TLoadFacts {
   bool Malformed = false;       // only the parsable pieces were kept
   bool TextAfterValue = false;  // see below
-  // Reading put a character in place of text it could not keep (a malformed
-  // UTF-8 sequence of a value, a lone surrogate, bytes the code page does
-  // not map back, an odd last byte of UTF-16).
+  // Reading put "?" in place of text of a name or value that it could not
+  // keep (a malformed UTF-8 sequence, a lone surrogate): those carry their
+  // marks while they last (HoldsReadReplacements).
   bool Replaced = false;
-  // Read as ANSI, a name or string value holds (through a \u escape) a
-  // character the code page lacks: the ANSI writer would change it.
-  bool OutsideCodePage = false;
+  // Bytes of the file that no character was read from as they are (an odd
+  // last byte of UTF-16, bytes the code page does not map back): a fact of
+  // the file as a whole, whatever the document holds.
+  bool UnreadBytes = false;
   platform::TFileStamp Stamp;  // the file as it was read
 };
 bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t tolerant, TJsonNode*& data,
@@ -51,9 +52,8 @@ bool IsJsonLinesFileName(std::u16string_view fileName);
 // memory: std::bad_alloc.
 bool ParseJsonLines(std::string_view text, TJsonNode*& data);
 bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue);  // see LoadJsonFile
-// escapedBeyondAscii: see ParseJsonText.
-bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced,
-                    bool* escapedBeyondAscii = nullptr);
+// replaced: see ParseJsonText.
+bool ParseJsonLines(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced);
 
 // The whole text as one value; failing that, when tolerant is not 0, the
 // bracketed pieces that parse (one piece itself, several as an array, with
@@ -62,9 +62,8 @@ bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data
 // textAfterValue: see LoadJsonFile; the pieces themselves are told by malformed.
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
                        bool& textAfterValue);
-// replaced and escapedBeyondAscii: see TLoadFacts and ParseJsonText; of the
-// whole text's value only (pieces are malformed).
+// replaced: see TLoadFacts and ParseJsonText.
 bool ParseJsonTolerant(std::string_view text, int32_t tolerant, TJsonNode*& data, bool& malformed,
-                       bool& textAfterValue, bool& replaced, bool* escapedBeyondAscii = nullptr);
+                       bool& textAfterValue, bool& replaced);
 
 } // namespace quorvel

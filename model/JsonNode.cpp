@@ -546,7 +546,7 @@ void FreeNode(TJsonNode* node) { FreeTree(node, nullptr); }
 
 void FreePendingNode(TJsonNode* node, TNodeArena* arena) { FreeTree(node, arena); }
 
-TJsonNode* CloneNode(const TJsonNode* node) {
+static TJsonNode* CloneWithoutMarks(const TJsonNode* node) {
   switch (Kind(node)) {
     case jkNone: return nullptr;
     case jkNull: return NewNull();
@@ -591,6 +591,30 @@ TJsonNode* CloneNode(const TJsonNode* node) {
     }
   }
   return nullptr;
+}
+
+TJsonNode* CloneNode(const TJsonNode* node) {
+  TJsonNode* copy = CloneWithoutMarks(node);
+  if (copy) copy->FReadMarks = node->FReadMarks;
+  return copy;
+}
+
+bool HoldsReadReplacements(const TJsonNode* node) {
+  if (!node) return false;
+  std::vector<const TJsonNode*> pending{node};
+  while (!pending.empty()) {
+    const TJsonNode* next = pending.back();
+    pending.pop_back();
+    if (next->FReadMarks) return true;
+    const TJsonNodeKind kind = Kind(next);
+    if (kind != jkArray && kind != jkObject) continue;
+    for (int32_t i = 0, n = Count(next); i < n; ++i) {
+      const TJsonNode* item = Item(next, i);
+      if (item->FReadMarks) return true;
+      if (Kind(item) == jkArray || Kind(item) == jkObject) pending.push_back(item);
+    }
+  }
+  return false;
 }
 
 namespace {
@@ -736,7 +760,10 @@ void SetFromText(TJsonNode* node, std::string_view text) {
   bool negative = false;
   uint64_t magnitude = 0;
   switch (Kind(node)) {
-    case jkString: static_cast<TJsonString*>(node)->Assign(text); return;
+    case jkString:
+      static_cast<TJsonString*>(node)->Assign(text);
+      node->FReadMarks &= ~kReadValueReplaced;  // the text is the one set now
+      return;
     case jkBoolean:
       if (text == "true") static_cast<TJsonBoolean*>(node)->FValue = true;
       else if (text == "false") static_cast<TJsonBoolean*>(node)->FValue = false;

@@ -61,7 +61,9 @@ public:
 
   const TJsonNodeKind FKind;
   const TJsonNumberKind FNumberKind;
-  uint8_t FFromArena = 0;  // set by the maker: the node's memory belongs to an arena
+  uint8_t FFromArena : 1 = 0;  // set by the maker: the node's memory belongs to an arena
+  // What reading replaced (kReadValueReplaced, kReadNameReplaced); see HoldsReadReplacements.
+  uint8_t FReadMarks : 2 = 0;
 
 protected:
   explicit TJsonNode(TJsonNodeKind kind, TJsonNumberKind numberKind = nkNone) : FKind(kind), FNumberKind(numberKind) {}
@@ -234,6 +236,13 @@ TJsonNode* NewArray();
 TJsonNode* NewObject();
 // A deep copy; none gives none. Recursive: for trees within JsonNestingLimit.
 TJsonNode* CloneNode(const TJsonNode* node);
+
+// Marks of FReadMarks: reading put "?" in place of what the file held in
+// this string's text, or in the name of the member whose value this node is.
+// Setting the string's text clears the first; a copy keeps both.
+enum : uint8_t { kReadValueReplaced = 1, kReadNameReplaced = 2 };
+// Whether any node of the tree still carries such a mark. Any depth.
+bool HoldsReadReplacements(const TJsonNode* node);
 
 // Frees the node and its subtree; none is allowed. No recursion, any depth.
 void FreeNode(TJsonNode* node);

@@ -20,6 +20,7 @@ void TJsonParser::Clear() {
   FOpen.clear();
   FNames.clear();
   FNameBytes.clear();
+  FReplacedNames.clear();
   FreeOwn(FRoot, FArena);
   FRoot = nullptr;
   delete FArena;  // nothing of it was handed out
@@ -63,6 +64,7 @@ bool TJsonParser::ReadPiece(std::string_view text) {
   FValues.resize(mark.FirstValue);
   FNames.resize(mark.FirstName);
   FNameBytes.resize(mark.FirstNameByte);
+  while (!FReplacedNames.empty() && FReplacedNames.back() >= mark.FirstName) FReplacedNames.pop_back();
   FOpen.resize(1);
   return false;
 }
@@ -100,7 +102,11 @@ void TJsonParser::OnNumberText(std::string_view) {}
 void TJsonParser::OnInteger(int32_t value) { AddValue(NewInteger(value, ArenaNow())); }
 void TJsonParser::OnInt64(int64_t value) { AddValue(NewInt64(value, ArenaNow())); }
 void TJsonParser::OnUInt64(uint64_t value) { AddValue(NewUInt64(value, ArenaNow())); }
-void TJsonParser::OnString(std::string_view value) { AddValue(NewString(value, ArenaNow())); }
+void TJsonParser::OnString(std::string_view value) {
+  TJsonNode* node = NewString(value, ArenaNow());
+  if (LastStringReplaced()) node->FReadMarks = kReadValueReplaced;
+  AddValue(node);
+}
 void TJsonParser::OnBoolean(bool value) { AddValue(NewBoolean(value, ArenaNow())); }
 void TJsonParser::OnNull() { AddValue(NewNull(ArenaNow())); }
 
@@ -125,10 +131,16 @@ void TJsonParser::OnMemberName(std::string_view name) {
   if (FNameBytes.size() + name.size() > std::numeric_limits<uint32_t>::max()) throw EJsonError("names too long");
   FNames.push_back({static_cast<uint32_t>(FNameBytes.size()), static_cast<uint32_t>(name.size())});
   FNameBytes.append(name);
+  if (LastStringReplaced()) FReplacedNames.push_back(FNames.size() - 1);
 }
 
 void TJsonParser::OnEndObject() {
   TOpen open = FOpen.back();
+  // A replaced name is marked on its member's value, which stays with it.
+  while (!FReplacedNames.empty() && FReplacedNames.back() >= open.FirstName) {
+    FValues[open.FirstValue + (FReplacedNames.back() - open.FirstName)]->FReadMarks |= kReadNameReplaced;
+    FReplacedNames.pop_back();
+  }
   TJsonNode* object = NewObjectOf(FValues.data() + open.FirstValue, FNames.data() + open.FirstName,
                                   FNameBytes.data(), FValues.size() - open.FirstValue, FArena);
   FValues.resize(open.FirstValue);

@@ -69,6 +69,7 @@ private:
   std::vector<TJsonNode*> FValues;  // owned: the values of the open containers
   std::vector<TJsonNameRef> FNames;
   std::string FNameBytes;
+  std::vector<size_t> FReplacedNames;  // indexes into FNames, in order
   TJsonNode* FRoot = nullptr;
   TNodeArena* FArena = nullptr;  // the parse's chunks until the root takes them
 };

@@ -203,6 +203,7 @@ bool TJsonReader::ReadIdentifier(std::string_view& out) {
 // text when it needs no change, else into FBuffer.
 bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
   const bool repair = FRepairUtf8 && !isName;
+  FStringReplaced = false;
   const bool* stops = repair ? kStops.Repair : kStops.Keep;
   const auto* end = reinterpret_cast<const unsigned char*>(FEnd);
   const auto* start = reinterpret_cast<const unsigned char*>(FPos + 1);
@@ -261,17 +262,15 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
             int32_t low = ReadHex4(reinterpret_cast<const char*>(p + 2), FEnd);
             if (low >= 0xDC00 && low <= 0xDFFF) {
               utf8::Append(FBuffer, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00));
-              FEscapedBeyondAscii = true;
               p += 6;
               break;
             }
           }
           if (unit >= 0xD800 && unit <= 0xDFFF) {
             FBuffer += '?';  // a lone surrogate
-            FReplaced = true;
+            FReplaced = FStringReplaced = true;
           } else {
             utf8::Append(FBuffer, static_cast<uint32_t>(unit));
-            if (unit >= 0x80) FEscapedBeyondAscii = true;
           }
           break;
         }
@@ -283,7 +282,7 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
         FBuffer.append(reinterpret_cast<const char*>(p), sequence.Length);
       } else {
         FBuffer += '?';
-        FReplaced = true;
+        FReplaced = FStringReplaced = true;
       }
       p += sequence.Length;
     }
@@ -496,6 +495,7 @@ bool TJsonReader::ReadValues() {
         } else if (IsIdentStart(c)) {
           ReadIdentifier(text);
           if (LiteralOf(text) != TLiteral::None) return false;
+          FStringReplaced = false;
         } else {
           return false;
         }

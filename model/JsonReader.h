@@ -29,9 +29,6 @@ public:
   // malformed UTF-8 sequence of a value, or a \u escape of a lone surrogate.
   // The document then differs from its text.
   bool Replaced() const { return FReplaced; }
-  // Whether a \u escape of a string gave a character beyond ASCII: the only
-  // way text read from a code page can hold a character the code page lacks.
-  bool EscapedBeyondAscii() const { return FEscapedBeyondAscii; }
 
 protected:
   // Value callbacks. The views live only for the call. A callback may throw to
@@ -49,6 +46,8 @@ protected:
   virtual void OnEndArray() = 0;
   virtual void OnBeginObject() = 0;
   virtual void OnMemberName(std::string_view name) = 0;  // as read, not cut
+  // In OnString and OnMemberName: whether reading put "?" into this text.
+  bool LastStringReplaced() const { return FStringReplaced; }
   virtual void OnEndObject() = 0;
 
 private:
@@ -62,7 +61,7 @@ private:
   const char* FEnd = nullptr;
   bool FRepairUtf8;
   bool FReplaced = false;
-  bool FEscapedBeyondAscii = false;
+  bool FStringReplaced = false;
   std::string FBuffer;      // unescaped string text when it differs from the source
   std::string FNumberText;  // a number token with "0" put in front
   bool FInObject[JsonNestingLimit];

@@ -233,16 +233,55 @@ bool EveryText(const TJsonNode* node, Passes passes) {
 
 bool JsonTextsWriteExactly(const TJsonNode* node) { return EveryText(node, IsWellFormedUtf8); }
 
-bool AnsiCodePageHoldsTexts(const TJsonNode* node) {
-  return EveryText(node, [](std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      return true;
-    // A character the code page lacks comes back as the default character:
-    // the platform's conversion takes no best fit.
-    const std::u16string wide = Utf8ToUtf16(text);
-    return platform::AnsiToUtf16(platform::Utf16ToAnsi(wide)) == wide;
-  });
+namespace {
+
+bool CodePageHolds(std::u16string_view text) {
+  return platform::AnsiToUtf16(platform::Utf16ToAnsi(text)) == text;
 }
+
+// The text in the ANSI code page. Beyond ASCII the writers' text holds
+// characters only inside names and strings, so one the code page lacks is
+// written as its \u escapes (a pair as two), which read back as it; all the
+// code page holds stays as it was.
+std::string ToAnsiEscaping(const std::u16string& text) {
+  std::string bytes = platform::Utf16ToAnsi(text);
+  if (platform::AnsiToUtf16(bytes) == text) return bytes;
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string escaped;
+  escaped.reserve(text.size() + 64);
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    if (text[i] < 0x80) {
+      escaped += text[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < n && text[end] >= 0x80) ++end;
+    const std::u16string_view run(text.data() + i, end - i);
+    if (CodePageHolds(run)) {
+      escaped += run;
+    } else {
+      for (size_t k = 0; k < run.size();) {
+        const bool pair = run[k] >= 0xD800 && run[k] <= 0xDBFF && k + 1 < run.size() && run[k + 1] >= 0xDC00 &&
+                          run[k + 1] <= 0xDFFF;
+        const std::u16string_view one = run.substr(k, pair ? 2 : 1);
+        if (CodePageHolds(one)) {
+          escaped += one;
+        } else {
+          for (char16_t unit : one) {
+            escaped += u"\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) escaped += kHex[(unit >> shift) & 0xF];
+          }
+        }
+        k += one.size();
+      }
+    }
+    i = end;
+  }
+  return platform::Utf16ToAnsi(escaped);
+}
+
+} // namespace
 
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data) {
   platform::TFileStamp written;
@@ -261,7 +300,7 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
     {
       const std::u16string text = IsJsonLinesFileName(fileName) ? JsonLinesText(data) : PrettyJson(data);
       if (encodingName == u"ANSI") {
-        bytes = platform::Utf16ToAnsi(text);
+        bytes = ToAnsiEscaping(text);
       } else if (encodingName == u"UTF-16LE") {
         bytes = "\xFF\xFE";
         AppendUtf16Bytes(bytes, text, false);

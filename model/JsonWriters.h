@@ -46,14 +46,10 @@ std::u16string JsonLinesText(const TJsonNode* node);
 // written as "?", and two names could become one). Any depth is safe.
 bool JsonTextsWriteExactly(const TJsonNode* node);
 
-// Whether the system's ANSI code page holds every character of every member
-// name and string value, so that an "ANSI" save gives each back as it is (a
-// best-fit mapping does not count). Any depth is safe.
-bool AnsiCodePageHoldsTexts(const TJsonNode* node);
-
 // Writes the document anew (JSON Lines for a ".jsonl" name, else indented) in
-// the named encoding: "ANSI", "UTF-16LE" and "UTF-16BE" (with their mark),
-// any other name UTF-8 without a mark. The file is replaced in one step, so a
+// the named encoding: "ANSI" (a character the code page lacks as its \u
+// escape), "UTF-16LE" and "UTF-16BE" (with their mark), any other name UTF-8
+// without a mark. The file is replaced in one step, so a
 // failure leaves it as it was. False on any failure, and without touching the
 // file when a name or value would not be written as it is
 // (JsonTextsWriteExactly) or the file is read-only; never throws.

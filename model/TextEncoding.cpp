@@ -11,9 +11,10 @@ namespace {
 inline unsigned char Byte(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
 
 // Code units (already in host order) to UTF-8; pairs join, lone surrogates
-// give "?". Two passes: the exact length first, so the text is written once.
+// give "?", or with keepLone their own three bytes. Two passes: the exact
+// length first, so the text is written once.
 template <typename UnitAt>
-void AppendUnitsAsUtf8(std::string& out, size_t count, UnitAt unitAt, bool* replaced = nullptr) {
+void AppendUnitsAsUtf8(std::string& out, size_t count, UnitAt unitAt, bool keepLone = false) {
   auto isPair = [&](size_t i) {
     char32_t c = unitAt(i);
     if (c < 0xD800 || c > 0xDBFF || i + 1 >= count) return false;
@@ -25,7 +26,7 @@ void AppendUnitsAsUtf8(std::string& out, size_t count, UnitAt unitAt, bool* repl
     char32_t c = unitAt(i);
     if (c < 0xD800 || c > 0xDFFF) length += utf8::EncodedLength(c);
     else if (isPair(i)) length += 4, ++i;
-    else length += 1;
+    else length += keepLone ? 3 : 1;
   }
   const size_t start = out.size();
   out.resize(start + length);
@@ -37,9 +38,10 @@ void AppendUnitsAsUtf8(std::string& out, size_t count, UnitAt unitAt, bool* repl
     } else if (isPair(i)) {
       p = utf8::Encode(0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00), p);
       ++i;
+    } else if (keepLone) {
+      p = utf8::Encode(c, p);
     } else {
       *p++ = '?';
-      if (replaced) *replaced = true;
     }
   }
 }
@@ -74,18 +76,18 @@ TTextEncoding DetectTextEncoding(std::string_view bytes) {
 }
 
 std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding) {
-  bool replaced = false;
-  return DecodeToUtf8(bytes, encoding, replaced);
+  bool unreadBytes = false;
+  return DecodeToUtf8(bytes, encoding, unreadBytes);
 }
 
-std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding, bool& replaced) {
-  replaced = false;
+std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding, bool& unreadBytes) {
+  unreadBytes = false;
   switch (encoding) {
     case teUtf8:
       return std::string(bytes.substr(Utf8MarkLength(bytes)));
     case teAnsi: {
       std::u16string wide = platform::AnsiToUtf16(bytes);
-      replaced = platform::Utf16ToAnsi(wide) != bytes;
+      unreadBytes = platform::Utf16ToAnsi(wide) != bytes;
       return Utf16ToUtf8(wide);
     }
     case teUtf16LE:
@@ -96,12 +98,14 @@ std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding, bool& r
       const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
       const size_t units = bytes.size() / 2;
       // An odd last byte is no code unit: the file holds more than is read.
-      replaced = bytes.size() % 2 != 0;
+      unreadBytes = bytes.size() % 2 != 0;
+      // A lone surrogate stays malformed UTF-8, so that the reader puts "?"
+      // for it into the one name or value that holds it, and marks that.
       std::string out;  // sized exactly by the conversion itself
       if (encoding == teUtf16LE)
-        AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t(p[2 * i] | (p[2 * i + 1] << 8)); }, &replaced);
+        AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t(p[2 * i] | (p[2 * i + 1] << 8)); }, true);
       else
-        AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t((p[2 * i] << 8) | p[2 * i + 1]); }, &replaced);
+        AppendUnitsAsUtf8(out, units, [p](size_t i) { return char32_t((p[2 * i] << 8) | p[2 * i + 1]); }, true);
       return out;
     }
   }
@@ -151,6 +155,16 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   out.reserve(utf8.size());
   AppendUtf8AsUtf16(out, utf8);
   return out;
+}
+
+bool IsWellFormedUtf16(std::u16string_view utf16) {
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t c = utf16[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c > 0xDBFF || i + 1 >= utf16.size() || utf16[i + 1] < 0xDC00 || utf16[i + 1] > 0xDFFF) return false;
+    ++i;
+  }
+  return true;
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {

@@ -20,11 +20,12 @@ std::u16string EncodingName(TTextEncoding encoding);
 TTextEncoding DetectTextEncoding(std::string_view bytes);
 
 // UTF-8 without a byte-order mark; UTF-8 input is not checked further. ANSI
-// goes through the system's code page. A lone surrogate in UTF-16 becomes "?".
+// goes through the system's code page. A lone surrogate in UTF-16 keeps its
+// three bytes (malformed UTF-8), which the reader replaces where it lies.
 std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding);
-// The same; replaced tells whether a character was put in place of bytes
-// that had none (a lone surrogate, bytes the code page does not map back).
-std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding, bool& replaced);
+// The same; unreadBytes tells whether bytes gave no character as they are
+// (an odd last byte of UTF-16, bytes the code page does not map back).
+std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding, bool& unreadBytes);
 
 // The length of a leading UTF-8 byte-order mark: 3 or 0.
 size_t Utf8MarkLength(std::string_view bytes);
@@ -38,6 +39,9 @@ void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
 // it when it is shorter), cut where a character starts: its decoding is the
 // beginning of the whole text's. A character takes at most 4 bytes.
 std::string_view Utf8PrefixFor(std::string_view utf8, size_t chars);
+
+// No lone surrogate: every unit is a character or half of a pair.
+bool IsWellFormedUtf16(std::u16string_view utf16);
 
 // UTF-16 to UTF-8; a lone surrogate becomes "?".
 std::string Utf16ToUtf8(std::u16string_view utf16);

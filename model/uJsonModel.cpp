@@ -127,16 +127,14 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data) {
 }
 
 static bool ParseWith(std::string_view text, TJsonNode*& data, unsigned ansiCodePage, bool* textAfterValue,
-                      bool* replaced = nullptr, bool* escapedBeyondAscii = nullptr) {
+                      bool* replaced = nullptr) {
   data = nullptr;
   if (textAfterValue) *textAfterValue = false;
   if (replaced) *replaced = false;
-  if (escapedBeyondAscii) *escapedBeyondAscii = false;
   TSourceJSONParser parser(ansiCodePage);
   data = parser.Parse(text);
   if (data && textAfterValue) *textAfterValue = !parser.OnlyBlanksFollow();
   if (data && replaced) *replaced = parser.Replaced();
-  if (data && escapedBeyondAscii) *escapedBeyondAscii = parser.EscapedBeyondAscii();
   return data != nullptr;
 }
 
@@ -148,9 +146,8 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue
   return ParseWith(text, data, platform::AnsiCodePage(), &textAfterValue);
 }
 
-bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced,
-                   bool* escapedBeyondAscii) {
-  return ParseWith(text, data, platform::AnsiCodePage(), &textAfterValue, &replaced, escapedBeyondAscii);
+bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced) {
+  return ParseWith(text, data, platform::AnsiCodePage(), &textAfterValue, &replaced);
 }
 
 void JsonModelInit() { RegisterFloatNodeClass(&MakeSourceFloat); }

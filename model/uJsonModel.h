@@ -85,11 +85,9 @@ bool ParseJsonText(std::string_view text, TJsonNode*& data, unsigned ansiCodePag
 // follows the value that was read (false when the parse failed).
 bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue);
 // The same; replaced tells whether reading put "?" in place of text it could
-// not keep (a malformed UTF-8 sequence of a value, a lone surrogate escape).
-// escapedBeyondAscii, when given, tells whether a \u escape gave a character
-// beyond ASCII (see TJsonReader::EscapedBeyondAscii).
-bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced,
-                   bool* escapedBeyondAscii = nullptr);
+// not keep (a malformed UTF-8 sequence of a value, a lone surrogate escape):
+// the names and values that hold it carry their marks (HoldsReadReplacements).
+bool ParseJsonText(std::string_view text, TJsonNode*& data, bool& textAfterValue, bool& replaced);
 
 void JsonModelInit();  // once at library load, before any parse
 void JsonModelDone();  // once at unload (nothing of a parse outlives it)

@@ -167,8 +167,9 @@ TSaveAction DecideSaveNow(const TJsonViewer& viewer, bool editorOpen) {
   TSaveFacts facts;
   if (!editorOpen && viewer.FModified) {
     facts.Incomplete = viewer.FMalformed || viewer.FTextAfterValue;
-    facts.Replaced = viewer.FReadReplaced;
-    facts.OutsideCodePage = viewer.FReadOutsideCodePage;
+    facts.UnreadBytes = viewer.FReadUnreadBytes;
+    // Only a load that replaced text asks the document whether any is left.
+    facts.Replaced = viewer.FReadReplaced && HoldsReadReplacements(viewer.FRoot);
     facts.Unwritable = !JsonTextsWriteExactly(viewer.FRoot);
     const platform::TFileStamp now = platform::FileStampOf(viewer.FFileName);
     facts.ReadOnly = now.Known && now.ReadOnly;

@@ -54,6 +54,7 @@ TCellEditDecision DecideCellEdit(TJsonNodeKind kind, std::u16string_view display
       return {ceRefuse, kStatusInvalidNumber};
     }
     case jkString:
+      if (!IsWellFormedUtf16(text)) return {ceRefuse, kStatusInvalidText};
       return {ceWrite, u""};
     case jkBoolean:
       if (text == u"true" || text == u"false") return {ceWrite, u""};
@@ -87,8 +88,8 @@ TSaveAction DecideSave(bool editorOpen, bool modified, const TSaveFacts& facts) 
   if (editorOpen) return svEditorRefused;
   if (!modified) return svNoChanges;
   if (facts.Incomplete) return svIncomplete;
+  if (facts.UnreadBytes) return svUnreadBytes;
   if (facts.Replaced) return svReplaced;
-  if (facts.OutsideCodePage) return svOutsideCodePage;
   if (facts.Unwritable) return svUnwritable;
   if (facts.ReadOnly) return svReadOnly;
   if (facts.ChangedOnDisk) return svChangedOnDisk;
@@ -98,8 +99,8 @@ TSaveAction DecideSave(bool editorOpen, bool modified, const TSaveFacts& facts) 
 const char16_t* SaveRefusalText(TSaveAction action) {
   switch (action) {
     case svIncomplete: return kStatusSaveIncomplete;
+    case svUnreadBytes: return kStatusSaveUnreadBytes;
     case svReplaced: return kStatusSaveReplaced;
-    case svOutsideCodePage: return kStatusSaveOutsideCodePage;
     case svUnwritable: return kStatusSaveUnwritable;
     case svReadOnly: return kStatusSaveReadOnly;
     case svChangedOnDisk: return kStatusSaveChangedOnDisk;

@@ -19,6 +19,8 @@ inline constexpr char16_t kStatusReadOnly[] = u" READ ONLY";
 inline constexpr char16_t kStatusInvalidNumber[] = u" INVALID NUMBER";
 inline constexpr char16_t kStatusUseBoolean[] = u" USE true OR false";
 inline constexpr char16_t kStatusUseNull[] = u" USE null";
+// A string given a lone surrogate (pasted): no encoding of a file can hold it.
+inline constexpr char16_t kStatusInvalidText[] = u" INVALID TEXT";
 inline constexpr char16_t kStatusNoChanges[] = u" NO CHANGES";
 inline constexpr char16_t kStatusSaved[] = u" SAVED";
 inline constexpr char16_t kStatusSaveFailed[] = u" SAVE FAILED";
@@ -26,12 +28,12 @@ inline constexpr char16_t kStatusSaveFailed[] = u" SAVE FAILED";
 // the value that was read, or only its parsable pieces were kept): writing it
 // would lose the rest.
 inline constexpr char16_t kStatusSaveIncomplete[] = u" NOT SAVED: THE FILE HOLDS MORE THAN IS SHOWN";
-// Reading replaced text that the file holds (a malformed sequence, a lone
-// surrogate): saving would replace it in the file too.
+// Bytes of the file gave no character (an odd last byte of UTF-16, bytes the
+// code page does not map back): saving would drop them, whatever is edited.
+inline constexpr char16_t kStatusSaveUnreadBytes[] = u" NOT SAVED: BYTES OF THE FILE COULD NOT BE READ AS TEXT";
+// A name or value still holds text that reading replaced (a malformed
+// sequence, a lone surrogate): saving would replace it in the file too.
 inline constexpr char16_t kStatusSaveReplaced[] = u" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ";
-// Read as ANSI, the file escapes a character that the code page lacks:
-// saving would write the default character in its place.
-inline constexpr char16_t kStatusSaveOutsideCodePage[] = u" NOT SAVED: THE CODE PAGE LACKS A CHARACTER OF THE FILE";
 // A member name or a value is not well-formed UTF-8: the writers would change it.
 inline constexpr char16_t kStatusSaveUnwritable[] = u" NOT SAVED: A NAME OR VALUE CANNOT BE WRITTEN AS IT IS";
 inline constexpr char16_t kStatusSaveReadOnly[] = u" NOT SAVED: THE FILE IS READ-ONLY";
@@ -74,8 +76,8 @@ enum TSaveAction : uint8_t {
   svEditorRefused,    // the pending edit was refused: nothing written, its text stays
   svNoChanges,        // nothing to write
   svIncomplete,       // writing would lose what the file holds beyond the document
-  svReplaced,         // reading replaced text of the file
-  svOutsideCodePage,  // the file escapes a character its code page lacks
+  svUnreadBytes,      // bytes of the file gave no character
+  svReplaced,         // a name or value holds text that reading replaced
   svUnwritable,       // a name or value would not be written as the document holds it
   svReadOnly,         // the file is read-only
   svChangedOnDisk,    // another program changed the file since it was read
@@ -85,8 +87,8 @@ enum TSaveAction : uint8_t {
 // What stands in the way of writing the document over its file.
 struct TSaveFacts {
   bool Incomplete = false;       // the file holds more than the document
-  bool Replaced = false;         // reading replaced text of the file
-  bool OutsideCodePage = false;  // read as ANSI, a name or value holds a character the code page lacks
+  bool UnreadBytes = false;      // bytes of the file gave no character
+  bool Replaced = false;         // a name or value still holds text that reading replaced
   bool Unwritable = false;       // the writers would change a name or value
   bool ReadOnly = false;         // the file now is read-only
   bool ChangedOnDisk = false;    // size or last write time differ from the file as read

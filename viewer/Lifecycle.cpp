@@ -128,7 +128,7 @@ TJsonViewer::TJsonViewer(HWND parent, const std::u16string& fileName, int32_t) {
     FMalformed = facts.Malformed;
     FTextAfterValue = facts.TextAfterValue;
     FReadReplaced = facts.Replaced;
-    FReadOutsideCodePage = facts.OutsideCodePage;
+    FReadUnreadBytes = facts.UnreadBytes;
     FFileStamp = facts.Stamp;
 
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES |

@@ -168,12 +168,13 @@ class TJsonViewer {
   // The file held more than blanks and comments after the value that was
   // read; saving the document would drop that.
   bool FTextAfterValue = false;
-  // Reading put a character in place of text the file holds (a malformed
-  // sequence, a lone surrogate): saving over the file would lose that text.
+  // Reading put "?" in place of text of a name or value (a malformed
+  // sequence, a lone surrogate): while one of them is left, saving over the
+  // file would lose that text. They carry their marks (HoldsReadReplacements).
   bool FReadReplaced = false;
-  // Read as ANSI, the file escapes a character the code page lacks: saving
-  // would write the default character over it.
-  bool FReadOutsideCodePage = false;
+  // Bytes of the file gave no character as they are (an odd last byte of
+  // UTF-16, bytes the code page does not map back): saving would drop them.
+  bool FReadUnreadBytes = false;
   // The file as it was read: another program's later change is not replaced.
   platform::TFileStamp FFileStamp;
   // Each column's name, whole, in UTF-8: the member name of an array's

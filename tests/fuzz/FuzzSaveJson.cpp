@@ -71,9 +71,9 @@ void WriteBytes(const std::string& name, std::string_view bytes) {
   }
 }
 
-// The input's text as an ANSI file: the loader tells whether its escapes
-// stand for a character the code page lacks, and a document that the save
-// decision lets through reads back the same after an "ANSI" save.
+// The input's text as an ANSI file: a document that the save decision lets
+// through reads back the same after an "ANSI" save, the characters that the
+// code page lacks written as escapes.
 void AnsiFileSavesItsDocumentBack(std::string_view text, const std::string& name, const std::u16string& file) {
   WriteBytes(name, platform::Utf16ToAnsi(Utf8ToUtf16(text)));
   TJsonNode* doc = nullptr;
@@ -81,9 +81,8 @@ void AnsiFileSavesItsDocumentBack(std::string_view text, const std::string& name
   TLoadFacts facts;
   if (!LoadJsonFile(file, 0, 0, doc, found, facts)) return;
   if (found == u"ANSI") {
-    Check(facts.OutsideCodePage == !AnsiCodePageHoldsTexts(doc));
-    if (!facts.Malformed && !facts.TextAfterValue && !facts.Replaced && !facts.OutsideCodePage &&
-        JsonTextsWriteExactly(doc)) {
+    if (!facts.Malformed && !facts.TextAfterValue && !facts.UnreadBytes &&
+        !(facts.Replaced && HoldsReadReplacements(doc)) && JsonTextsWriteExactly(doc)) {
       Check(SaveJsonFile(file, u"ANSI", doc));
       TJsonNode* back = nullptr;
       TLoadFacts again;

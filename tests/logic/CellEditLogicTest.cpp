@@ -74,6 +74,11 @@ TEST(CellEditLogic, EachKindTakesOrRefusesTheTypedText) {
       {"\"abc\"", nkNone, u"123", ceWrite, u"", "\"123\""},
       {"\"abc\"", nkNone, u"abc", ceUnchanged, u"", "\"abc\""},
       {"\"abc\"", nkNone, u"\u00E9\u4E2D", ceWrite, u"", "\"\xC3\xA9\xE4\xB8\xAD\""},
+      // but a lone surrogate is no character: no file could hold it
+      {"\"abc\"", nkNone, u"a\xD800" u"b", ceRefuse, kStatusInvalidText, "\"abc\""},
+      {"\"abc\"", nkNone, u"\xDC00", ceRefuse, kStatusInvalidText, "\"abc\""},
+      {"\"abc\"", nkNone, u"\xDE00\xD83D", ceRefuse, kStatusInvalidText, "\"abc\""},
+      {"\"abc\"", nkNone, u"\xD83D\xDE00", ceWrite, u"", "\"\xF0\x9F\x98\x80\""},
       // booleans: lower-case words only
       {"true", nkNone, u"false", ceWrite, u"", "false"},
       {"true", nkNone, u"true", ceUnchanged, u"", "true"},
@@ -178,6 +183,27 @@ TEST(CellEditLogic, AFileIsChangedWhenItsSizeOrItsBytesDiffer) {
     });
     EXPECT_EQ(changed, t.changed) << t.what;
     EXPECT_EQ(asked, t.asked ? 1 : 0) << t.what;
+  }
+}
+
+// What reading could not keep refuses with a text that says what it is: bytes
+// of the file as a whole before a replaced name or value that is still there.
+TEST(CellEditLogic, ReasonsFromReadingRefuseWithTheirOwnTexts) {
+  struct Case {
+    bool unreadBytes, replaced;
+    TSaveAction action;
+    const char16_t* text;
+  } cases[] = {
+      {true, false, svUnreadBytes, u" NOT SAVED: BYTES OF THE FILE COULD NOT BE READ AS TEXT"},
+      {true, true, svUnreadBytes, u" NOT SAVED: BYTES OF THE FILE COULD NOT BE READ AS TEXT"},
+      {false, true, svReplaced, u" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
+  };
+  for (const Case& t : cases) {
+    TSaveFacts facts;
+    facts.UnreadBytes = t.unreadBytes;
+    facts.Replaced = t.replaced;
+    EXPECT_EQ(DecideSave(false, true, facts), t.action);
+    EXPECT_EQ(std::u16string(SaveRefusalText(t.action)), t.text);
   }
 }
 

@@ -77,8 +77,9 @@ TEST(Encoding, DecodeEachEncodingToUtf8) {
       {"[\0]\0x"s, teUtf16LE, "[]"},  // odd last byte dropped
       {"\xE9\x00\x2D\x4E"s, teUtf16LE, "\xC3\xA9\xE4\xB8\xAD"},
       {"\x3D\xD8\x00\xDE"s, teUtf16LE, "\xF0\x9F\x98\x80"},  // a pair is one character
-      {"\x3D\xD8\x41\x00"s, teUtf16LE, "?A"},                // lone high surrogate
-      {"\x00\xDE"s, teUtf16LE, "?"},                         // lone low surrogate
+      // A lone surrogate keeps its three bytes: the reader replaces it where it lies.
+      {"\x3D\xD8\x41\x00"s, teUtf16LE, "\xED\xA0\xBD" "A"},  // lone high surrogate
+      {"\x00\xDE"s, teUtf16LE, "\xED\xB8\x80"},              // lone low surrogate
       {"\xD8\x3D\xDE\x00"s, teUtf16BE, "\xF0\x9F\x98\x80"},
       {"[\"\xE9\"]", teAnsi, "[\"\xC3\xA9\"]"},
       {"\x80", teAnsi, "\xE2\x82\xAC"},  // the euro sign of code page 1252

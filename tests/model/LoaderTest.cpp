@@ -234,26 +234,25 @@ TEST(LoadJsonFile, TellsWhenTextFollowsTheValueThatWasRead) {
 }
 
 // Text read as ANSI came from the code page and maps back; only a \u escape
-// can hold a character that the code page lacks, which an "ANSI" save would
-// write as the default character. Best fit does not count as holding it.
-TEST(LoadJsonFile, TellsWhenAnAnsiFileEscapesWhatItsCodePageLacks) {
+// can hold a character that the code page lacks. An "ANSI" save writes such
+// a character as its escape again (best fit does not count as holding it),
+// so the document reads back the same.
+TEST(LoadJsonFile, AnAnsiFileEscapingWhatItsCodePageLacksSavesItAsAnEscape) {
   struct Case {
     const char* what;
     const char* name;
     std::string bytes;  // 0xE9 makes a file ANSI
-    bool outside;
+    const char* written;  // a part of the saved file; none: no escape beyond ASCII
   } cases[] = {
-      {"a CJK character in a value", "a.json", "{\"a\":\"\\u4e2d\",\"b\":\"\xE9\"}", true},
-      {"a CJK character in a name", "a.json", "{\"\\u4E2D\":\"\xE9\"}", true},
-      {"a full-width digit that best fit maps to 1", "a.json", "[\"\\uff11\", \"\xE9\"]", true},
-      {"a surrogate pair", "a.json", "[\"\\ud83d\\ude00\xE9\"]", true},
-      {"deep in an array of objects", "a.json", "[{\"x\":[1,{\"y\":\"ok\\u0100\"}]},\"\xE9\"]", true},
-      {"on a JSON Lines line", "a.jsonl", "\"\xE9\"\n{\"a\":\"\\u4e2d\"}\n", true},
-      {"an escape the code page holds", "a.json", "[\"\\u00e9\\u20AC\\u0178\", \"\xE9\"]", false},
-      {"an escaped ASCII character", "a.json", "[\"\\u0041\\u007f\", \"\xE9\"]", false},
-      {"an escaped backslash before u4e2d", "a.json", "[\"\\\\u4e2d\", \"\xE9\"]", false},
-      {"raw code page text only", "a.json", "{\"\xE9\":\"\x80\xFF\"}", false},
-      {"the same escape in a UTF-8 file", "a.json", "{\"a\":\"\\u4e2d\",\"b\":\"\xC3\xA9\"}", false},
+      {"a CJK character in a value", "a.json", "{\"a\":\"\\u4e2d\",\"b\":\"\xE9\"}", "\"a\": \"\\u4E2D\""},
+      {"a CJK character in a name", "a.json", "{\"\\u4E2D\":\"\xE9\"}", "\"\\u4E2D\": \"\xE9\""},
+      {"a full-width digit that best fit maps to 1", "a.json", "[\"\\uff11\", \"\xE9\"]", "\"\\uFF11\""},
+      {"a surrogate pair", "a.json", "[\"\\ud83d\\ude00\xE9\"]", "\"\\uD83D\\uDE00\xE9\""},
+      {"deep in an array of objects", "a.json", "[{\"x\":[1,{\"y\":\"ok\\u0100\"}]},\"\xE9\"]", "\"ok\\u0100\""},
+      {"on a JSON Lines line", "a.jsonl", "\"\xE9\"\n{\"a\":\"\\u4e2d\"}\n", "{\"a\":\"\\u4E2D\"}"},
+      {"an escape the code page holds", "a.json", "[\"\\u00e9\\u20AC\\u0178\", \"\xE9\"]", nullptr},
+      {"an escaped ASCII character", "a.json", "[\"\\u0041\\u007f\", \"\xE9\"]", nullptr},
+      {"raw code page text only", "a.json", "{\"\xE9\":\"\x80\xFF\"}", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,12 +262,47 @@ TEST(LoadJsonFile, TellsWhenAnAnsiFileEscapesWhatItsCodePageLacks) {
     std::u16string encoding;
     TLoadFacts facts;
     ASSERT_TRUE(LoadJsonFile(Name(file), 0, 0, data, encoding, facts));
-    EXPECT_EQ(facts.OutsideCodePage, c.outside);
+    EXPECT_EQ(encoding, u"ANSI");
     EXPECT_FALSE(facts.Replaced);
-    if (c.outside) {
-      EXPECT_EQ(encoding, u"ANSI");
-      EXPECT_FALSE(AnsiCodePageHoldsTexts(data));
+    EXPECT_FALSE(facts.UnreadBytes);
+    ASSERT_TRUE(SaveJsonFile(Name(file), encoding, data));
+    const std::string saved = TTempFolder::Read(file);
+    if (c.written) {
+      EXPECT_NE(saved.find(c.written), std::string::npos) << saved;
+    } else {
+      EXPECT_EQ(saved.find("\\u"), std::string::npos) << saved;
     }
+    TJsonNode* back = nullptr;
+    ASSERT_TRUE(LoadJsonFile(Name(file), 0, 0, back, encoding, facts));
+    EXPECT_EQ(encoding, u"ANSI");
+    EXPECT_EQ(PrettyJson(back), PrettyJson(data));
+    FreeNode(back);
+    FreeNode(data);
+  }
+}
+
+// An odd last byte of UTF-16 belongs to no name or value: whatever is edited,
+// a save would drop it. A lone unit belongs to the string that holds it.
+TEST(LoadJsonFile, AnOddLastByteOfUtf16IsAFactOfTheWholeFile) {
+  struct Case {
+    std::string bytes;
+    bool unread, replaced;
+  } cases[] = {
+      {Utf16Bytes(u"[\"x\"]", false, true) + "A", true, false},
+      {Utf16Bytes(u"[\"x\"]", true, false) + " ", true, false},
+      {Utf16Bytes(u"[\"\xD800\"]", false, true) + " ", true, true},
+      {Utf16Bytes(u"[\"x\"]", false, true), false, false},
+  };
+  for (const Case& c : cases) {
+    TTempFolder folder;
+    const auto file = folder.Write("a.json", c.bytes);
+    TJsonNode* data = nullptr;
+    std::u16string encoding;
+    TLoadFacts facts;
+    ASSERT_TRUE(LoadJsonFile(Name(file), 0, 0, data, encoding, facts));
+    EXPECT_EQ(facts.UnreadBytes, c.unread);
+    EXPECT_EQ(facts.Replaced, c.replaced);
+    EXPECT_EQ(HoldsReadReplacements(data), c.replaced);
     FreeNode(data);
   }
 }
@@ -340,6 +374,7 @@ TEST(LoadJsonFile, TellsWhenReadingReplacedText) {
       {"clean UTF-16LE", "a.json", Utf16Bytes(u"[\"\u00E9\"]", false, true), false},
       {"an unpaired UTF-16LE unit", "a.json", Utf16Bytes(u"[\"a\xD800" u"b\"]", false, true), true},
       {"an unpaired UTF-16BE unit", "a.json", Utf16Bytes(u"[\"\xDC00\"]", true, true), true},
+      {"an unpaired UTF-16 unit in a comment", "a.json", Utf16Bytes(u"[1 /*\xDC00*/]", false, true), false},
       {"clean ANSI", "a.json", "[\"\xE9\"]", false},
   };
   for (const Case& c : cases) {
@@ -351,6 +386,9 @@ TEST(LoadJsonFile, TellsWhenReadingReplacedText) {
     TLoadFacts facts;
     ASSERT_TRUE(LoadJsonFile(Name(file), 0, 0, data, encoding, facts));
     EXPECT_EQ(facts.Replaced, c.replaced);
+    // The names and values that hold it carry their marks.
+    EXPECT_EQ(HoldsReadReplacements(data), c.replaced);
+    EXPECT_FALSE(facts.UnreadBytes);
     EXPECT_TRUE(facts.Stamp.Known);
     EXPECT_EQ(facts.Stamp.Size, static_cast<int64_t>(c.bytes.size()));
     EXPECT_TRUE(facts.Stamp.SameVersion(platform::FileStampOf(Name(file))));

@@ -25,6 +25,54 @@ TJsonNode* Parse(std::string_view text) {
   return root;
 }
 
+// Reading marks each name and value whose text it replaced; a mark goes when
+// the value is set anew or its member or element is deleted, and stays with
+// a node that is handed out and taken in again.
+TEST(ParsedNodes, ReplacedTextsAreMarkedUntilEditedOrGone) {
+  using TChange = std::function<void(TJsonNode*)>;
+  const TChange none = [](TJsonNode*) {};
+  struct Case {
+    const char* what;
+    const char* text;
+    TChange change;
+    bool left;
+  } cases[] = {
+      {"clean", R"({"a":"x","b":["y"]})", none, false},
+      {"a lone surrogate escape in a value", R"({"a":"\udc00","b":"y"})", none, true},
+      {"that value set anew", R"({"a":"\udc00","b":"y"})", [](TJsonNode* r) { SetFromText(Item(r, 0), "fixed"); }, false},
+      {"another value set", R"({"a":"\udc00","b":"y"})", [](TJsonNode* r) { SetFromText(Item(r, 1), "z"); }, true},
+      {"its element deleted", R"(["\udc00","ok"])", [](TJsonNode* r) { DeleteElement(r, 0); }, false},
+      {"a replaced name, its value set", R"({"\ud800":"v","b":1})", [](TJsonNode* r) { SetFromText(Item(r, 0), "w"); },
+       true},
+      {"a replaced name deleted", R"({"\ud800":"v","b":1})", [](TJsonNode* r) { DeleteMember(r, 0); }, false},
+      {"a replaced name of a container deleted", R"({"\ud800":{"k":[1]},"b":1})", [](TJsonNode* r) { DeleteMember(r, 0); },
+       false},
+      {"a malformed sequence deep down", "[{\"x\":[\"a\xC0\x80\"]},1]", none, true},
+      {"its row deleted", "[{\"x\":[\"a\xC0\x80\"]},1]", [](TJsonNode* r) { DeleteElement(r, 0); }, false},
+      {"handed out and taken in", R"({"a":"\udc00","b":1})",
+       [](TJsonNode* r) {
+         TJsonNode* value = ExtractMember(r, 0);
+         AddMember(r, "a", value);
+       },
+       true},
+      {"a copy in its place", R"(["\udc00"])",
+       [](TJsonNode* r) {
+         TJsonNode* copy = CloneNode(Item(r, 0));
+         DeleteElement(r, 0);
+         AddElement(r, copy);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TJsonNode* root = nullptr;
+    ASSERT_TRUE(ParseJsonText(c.text, root, 1252));
+    c.change(root);
+    EXPECT_EQ(HoldsReadReplacements(root), c.left);
+    FreeNode(root);
+  }
+}
+
 TEST(ParsedNodes, EditsKeepOwnershipOfArenaAndHeapNodes) {
   TJsonNode* root = Parse(R"({"a": [1, 2.50, "s"], "b": {"c": null}, "d": "text", "e": [[7]]})");
   ASSERT_NE(root, nullptr);

@@ -69,14 +69,22 @@ TEST(SaveJsonFile, RoundTripInEachEncoding) {
   }
 }
 
-TEST(SaveJsonFile, AnsiCharacterOutsideTheCodePage) {
+// A character the code page lacks is written as its \u escape (a pair as
+// two), which reads back as it; what the code page holds stays as it is.
+TEST(SaveJsonFile, AnsiCharacterOutsideTheCodePageIsWrittenAsItsEscape) {
   TTempFolder folder;
   const auto file = folder.Write("data.json", "[\"\xE9\"]");
   TLoaded doc(Name(file));
   ASSERT_EQ(doc.Encoding, u"ANSI");
   AddString(doc.Data, "\xE4\xB8\xAD\xE2\x82\xAC");  // a Chinese character and the euro sign
+  AddString(doc.Data, "\xF0\x9F\x98\x80!");          // beyond the first 65,536 characters
   ASSERT_TRUE(SaveJsonFile(Name(file), doc.Encoding, doc.Data));
-  EXPECT_EQ(TTempFolder::Read(file), "[\r\n  \"\xE9\",\r\n  \"?\x80\"\r\n]");
+  EXPECT_EQ(TTempFolder::Read(file),
+            "[\r\n  \"\xE9\",\r\n  \"\\u4E2D\x80\",\r\n  \"\\uD83D\\uDE00!\"\r\n]");
+  TLoaded back(Name(file));
+  ASSERT_TRUE(back.Ok);
+  EXPECT_EQ(back.Encoding, u"ANSI");
+  EXPECT_EQ(PrettyJson(back.Data), PrettyJson(doc.Data));
 }
 
 TEST(SaveJsonFile, EncodingNameDecidesExactly) {

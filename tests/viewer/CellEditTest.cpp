@@ -150,6 +150,10 @@ TEST_F(CellEditTest, TypedTextsAreCheckedByTheKindOfTheValue) {
       {R"({"v": 18446744073709551615})", L"-1", L" INVALID NUMBER", L"18446744073709551615", true},
       {R"({"v": "abc"})", L"", L" EDIT MODE *", L"", false},
       {R"({"v": "abc"})", L"123", L" EDIT MODE *", L"123", false},
+      // A lone surrogate (pasted) is no character that any file can hold.
+      {R"({"v": "abc"})", L"a\xD800" L"b", L" INVALID TEXT", L"abc", true},
+      {R"({"v": "abc"})", L"\xDE00", L" INVALID TEXT", L"abc", true},
+      {R"({"v": "abc"})", L"\xD83D\xDE00", L" EDIT MODE *", L"\xD83D\xDE00", false},
       {R"({"v": true})", L"false", L" EDIT MODE *", L"false", false},
       {R"({"v": true})", L"True", L" USE true OR false", L"true", true},
       {R"({"v": null})", L"0", L" USE null", L"null", true},
@@ -592,13 +596,10 @@ TEST_F(CellEditTest, SavesThatWouldChangeOrLoseWhatTheFileHoldsAreRefused) {
        L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
       {"an unpaired UTF-16 unit", "doc.json", Utf16Bytes(u"{\"a\":\"\xDC00\",\"b\":\"x\"}", false, true), kNothing, 1,
        L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
-      // Read as ANSI (0xE9 is no UTF-8): the code page lacks what these escape.
-      {"an escaped character the code page lacks", "doc.json", "{\"a\":\"\\u4e2d\",\"b\":\"x\xE9\"}", kNothing, 1,
-       L" NOT SAVED: THE CODE PAGE LACKS A CHARACTER OF THE FILE"},
-      {"a name escaping what best fit would write as a digit", "doc.json", "{\"n\\uff11\":\"\xE9\",\"b\":\"x\"}",
-       kNothing, 1, L" NOT SAVED: THE CODE PAGE LACKS A CHARACTER OF THE FILE"},
-      {"an escaped surrogate pair", "doc.json", "{\"a\":\"\\ud83d\\ude00\",\"b\":\"\xE9\"}", kNothing, 1,
-       L" NOT SAVED: THE CODE PAGE LACKS A CHARACTER OF THE FILE"},
+      {"an odd last byte of a UTF-16 file", "doc.json", Utf16Bytes(u"{\"a\":\"x\",\"b\":\"x\"}", false, true) + " ",
+       kNothing, 1, L" NOT SAVED: BYTES OF THE FILE COULD NOT BE READ AS TEXT"},
+      {"a replaced name, its value edited", "doc.json", "{\"\\udc00\":\"v\",\"b\":\"x\"}", kNothing, 0,
+       L" NOT SAVED: TEXT OF THE FILE WAS REPLACED WHEN READ"},
       {"another program added a member", "doc.json", "{\"a\":\"x\"}", kOtherProgramWrites, 0,
        L" NOT SAVED: THE FILE WAS CHANGED BY ANOTHER PROGRAM"},
       {"another program wrote the same size later", "doc.json", "{\"a\":\"x\"}", kOtherProgramTouches, 0,
@@ -663,6 +664,93 @@ TEST_F(CellEditTest, AFileWithANewTimeButTheSameBytesIsSaved) {
     EXPECT_TRUE(CloseAnswering(host, c.viewer, IDYES, &question));
     EXPECT_EQ(question, L"Save changes to \"doc.json\" before closing?");
     EXPECT_EQ(ReadFileBytes(file), "{\r\n  \"a\": \"z\"\r\n}");
+  }
+}
+
+// What reading replaced stops a save only while it is in the document: once
+// each name and value that held it is edited, or deleted with its row or
+// column, Ctrl+S writes the document.
+TEST_F(CellEditTest, ReplacedTextGoneFromTheDocumentNoLongerStopsASave) {
+  enum Step { kEdit, kDeleteRow, kDeleteColumn };
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string bytes;
+    Step step;
+    int row, col;
+    std::string saved;
+  } cases[] = {
+      {"a lone surrogate escape edited", "doc.json", R"({"a":"\udc00","b":"y"})", kEdit, 0, 1,
+       "{\r\n  \"a\": \"fixed\",\r\n  \"b\": \"y\"\r\n}"},
+      {"a lone surrogate escape deleted with its row", "doc.json", R"(["\udc00","ok"])", kDeleteRow, 0, 0,
+       "[\r\n  \"ok\"\r\n]"},
+      {"a replaced name deleted with its row", "doc.json", R"({"\udc00":"v","b":"x"})", kDeleteRow, 0, 0,
+       "{\r\n  \"b\": \"x\"\r\n}"},
+      {"replaced values deleted with their column", "doc.json", R"([{"a":"\ud800","b":1},{"a":"x\udfff","b":2}])",
+       kDeleteColumn, 0, 0, "[\r\n  {\r\n    \"b\": 1\r\n  },\r\n  {\r\n    \"b\": 2\r\n  }\r\n]"},
+      {"a malformed sequence on a JSON Lines line edited", "doc.jsonl", "\"a\xC0\x80\"\n1\n", kEdit, 0, 0,
+       "\"fixed\"\r\n1"},
+      {"an unpaired UTF-16 unit edited", "doc.json", Utf16Bytes(u"{\"a\":\"\xDC00\",\"b\":\"x\"}", false, true), kEdit,
+       0, 1, Utf16Bytes(u"{\r\n  \"a\": \"fixed\",\r\n  \"b\": \"x\"\r\n}", false, true)},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    ViewerControls c = OpenEditing(t.name, t.bytes);
+    if (t.step == kEdit) {
+      DoubleClick(c, t.row, t.col);
+      TypeAndEnter(c, L"fixed");
+    } else {
+      ClickCell(c, t.row, t.col);
+      MessageBoxAnswer answer(IDYES);
+      Command(c, t.step == kDeleteRow ? cmdDeleteRow : cmdDeleteColumn);
+      ASSERT_TRUE(answer.Wait());
+    }
+    ASSERT_EQ(ModeStatus(c), L" EDIT MODE *");
+    CtrlS(c.grid);
+    EXPECT_EQ(ModeStatus(c), L" SAVED");
+    EXPECT_EQ(ReadFileBytes(file), t.saved);
+    CloseAnswering(host, c.viewer, IDNO, nullptr, 300);
+  }
+}
+
+// Read as ANSI (0xE9 is no UTF-8), a character that the code page lacks,
+// typed or escaped in the file, is written as its \u escape: the save keeps
+// every character, and the file reads back as the viewer showed it.
+TEST_F(CellEditTest, ACharacterTheCodePageLacksIsSavedAsItsEscape) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int row;  // of the root object's table
+    std::wstring typed;
+    std::string saved;
+  } cases[] = {
+      {"typed CJK", "{\"a\":\"caf\xE9\"}", 0, L"\x4E2D\x6587", "{\r\n  \"a\": \"\\u4E2D\\u6587\"\r\n}"},
+      {"typed beside what the code page holds", "{\"a\":\"caf\xE9\"}", 0, L"\xE9\x4E2D\x20AC",
+       "{\r\n  \"a\": \"\xE9\\u4E2D\x80\"\r\n}"},
+      {"a typed surrogate pair", "{\"a\":\"caf\xE9\"}", 0, L"\xD83D\xDE00",
+       "{\r\n  \"a\": \"\\uD83D\\uDE00\"\r\n}"},
+      {"the file's own escape, another value edited", "{\"a\":\"\\u4e2d\",\"b\":\"x\xE9\"}", 1, L"y",
+       "{\r\n  \"a\": \"\\u4E2D\",\r\n  \"b\": \"y\"\r\n}"},
+      {"a name escaping what best fit would write as a digit", "{\"n\\uff11\":\"\xE9\",\"b\":\"x\"}", 1, L"y",
+       "{\r\n  \"n\\uFF11\": \"\xE9\",\r\n  \"b\": \"y\"\r\n}"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    ViewerControls c = OpenEditing("ansi.json", t.bytes);
+    ASSERT_EQ(StatusText(c.statusBar, sbEncoding), L" ANSI");
+    const std::wstring shown = GridCell(c.grid, 0, 1);
+    DoubleClick(c, t.row, 1);
+    TypeAndEnter(c, t.typed);
+    CtrlS(c.grid);
+    EXPECT_EQ(ModeStatus(c), L" SAVED");
+    EXPECT_EQ(ReadFileBytes(file), t.saved);
+    CloseAnswering(host, c.viewer, IDNO, nullptr, 300);
+    ViewerControls again = OpenAtRoot(host, file);
+    EXPECT_EQ(GridCell(again.grid, t.row, 1), t.typed);
+    if (t.row != 0) {
+      EXPECT_EQ(GridCell(again.grid, 0, 1), shown);
+    }
+    host.Close(again.viewer);
   }
 }
 
