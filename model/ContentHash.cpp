@@ -51,6 +51,11 @@ uint64_t ContentHash(std::string_view bytes) {
   return h;
 }
 
+void HashIntoStamp(platform::TFileStamp& stamp, std::string_view bytes) {
+  stamp.Hashed = stamp.Known && static_cast<uint64_t>(stamp.Size) == bytes.size();
+  stamp.Hash = stamp.Hashed ? ContentHash(bytes) : 0;
+}
+
 bool FileContentHash(const std::u16string& fileName, int64_t size, uint64_t& hash) {
   try {
     platform::TFileBytes bytes;

@@ -7,11 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "model/Platform.h"
+
 namespace quorvel {
 
 // A hash at memory speed, not for security: four lanes of 8-byte words,
 // each multiplied and rotated, then mixed with the length.
 uint64_t ContentHash(std::string_view bytes);
+
+// Gives the stamp the hash of bytes when they are the whole file it stands
+// for (of its size); otherwise the stamp stays unhashed.
+void HashIntoStamp(platform::TFileStamp& stamp, std::string_view bytes);
 
 // Reads the file whole and hashes its bytes; false when it cannot be read or
 // is not of the given size (it changed meanwhile), which then tells nothing.

@@ -191,8 +191,7 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     platform::TFileStamp stamp;
     if (!platform::ReadWholeFile(fileName, maxSize, bytes, stamp)) return false;
     // Taken now, before UTF-8 is parsed in place or the others let go.
-    stamp.Hashed = stamp.Known && static_cast<uint64_t>(stamp.Size) == bytes.View().size();
-    if (stamp.Hashed) stamp.Hash = ContentHash(bytes.View());
+    HashIntoStamp(stamp, bytes.View());
     const TTextEncoding encoding = DetectTextEncoding(bytes.View());
     encodingName = EncodingName(encoding);
 

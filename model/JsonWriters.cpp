@@ -1,6 +1,5 @@
 #include "model/JsonWriters.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -262,9 +261,7 @@ std::string ToAnsiEscaping(const std::u16string& text) {
       escaped += run;
     } else {
       for (size_t k = 0; k < run.size();) {
-        const bool pair = run[k] >= 0xD800 && run[k] <= 0xDBFF && k + 1 < run.size() && run[k + 1] >= 0xDC00 &&
-                          run[k + 1] <= 0xDFFF;
-        const std::u16string_view one = run.substr(k, pair ? 2 : 1);
+        const std::u16string_view one = run.substr(k, IsSurrogatePairAt(run, k) ? 2 : 1);
         if (CodePageHolds(one)) {
           escaped += one;
         } else {
@@ -313,8 +310,7 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
     }
     if (!platform::WriteFileSafely(fileName, bytes)) return false;
     written = platform::FileStampOf(fileName);
-    written.Hashed = written.Known && static_cast<uint64_t>(written.Size) == bytes.size();
-    written.Hash = ContentHash(bytes);
+    HashIntoStamp(written, bytes);
     return true;
   } catch (...) {
     return false;

@@ -159,9 +159,8 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 
 bool IsWellFormedUtf16(std::u16string_view utf16) {
   for (size_t i = 0; i < utf16.size(); ++i) {
-    const char16_t c = utf16[i];
-    if (c < 0xD800 || c > 0xDFFF) continue;
-    if (c > 0xDBFF || i + 1 >= utf16.size() || utf16[i + 1] < 0xDC00 || utf16[i + 1] > 0xDFFF) return false;
+    if (utf16[i] < 0xD800 || utf16[i] > 0xDFFF) continue;
+    if (!IsSurrogatePairAt(utf16, i)) return false;
     ++i;
   }
   return true;

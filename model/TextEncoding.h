@@ -40,6 +40,12 @@ void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
 // beginning of the whole text's. A character takes at most 4 bytes.
 std::string_view Utf8PrefixFor(std::string_view utf8, size_t chars);
 
+// Whether units i and i + 1 are a high and a low surrogate: one character.
+inline bool IsSurrogatePairAt(std::u16string_view utf16, size_t i) {
+  return i + 1 < utf16.size() && utf16[i] >= 0xD800 && utf16[i] <= 0xDBFF && utf16[i + 1] >= 0xDC00 &&
+         utf16[i + 1] <= 0xDFFF;
+}
+
 // No lone surrogate: every unit is a character or half of a pair.
 bool IsWellFormedUtf16(std::u16string_view utf16);
 

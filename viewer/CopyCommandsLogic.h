@@ -47,7 +47,7 @@ inline std::u16string_view ViewCellWholeText(const TUnicodeRows& cells, const st
   return texts[static_cast<size_t>(col)];
 }
 
-// A view row's whole cell for a copy; empty outside the table.
+// A view row's cell for the clipboard, up to its first U+0000; empty outside the table.
 inline std::u16string_view ViewCellCopyText(const TUnicodeRows& cells, const std::vector<int32_t>& viewRows,
                                             int32_t row, int32_t col) {
   return CopiedCellText(ViewCellWholeText(cells, viewRows, row, col));
