@@ -15,6 +15,22 @@ namespace quorvel {
 // each multiplied and rotated, then mixed with the length.
 uint64_t ContentHash(std::string_view bytes);
 
+// The same hash taken piece by piece, for bytes that pass by in blocks (a
+// save's stream, a read in chunks): any split of the bytes into Add calls
+// gives ContentHash of them all.
+class TContentHasher {
+public:
+  void Add(std::string_view bytes);
+  uint64_t Value() const;
+  uint64_t Size() const { return FSize; }
+
+private:
+  uint64_t FLanes[4] = {0x9E3779B185EBCA87u + 0xC2B2AE3D27D4EB4Fu, 0xC2B2AE3D27D4EB4Fu, 0, 0 - 0x9E3779B185EBCA87u};
+  char FTail[32] = {};
+  size_t FTailSize = 0;
+  uint64_t FSize = 0;
+};
+
 // Gives the stamp the hash of bytes when they are the whole file it stands
 // for (of its size); otherwise the stamp stays unhashed.
 void HashIntoStamp(platform::TFileStamp& stamp, std::string_view bytes);

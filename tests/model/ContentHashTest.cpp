@@ -39,6 +39,27 @@ TEST(ContentHash, EveryBitAndTheLengthCount) {
   }
 }
 
+TEST(ContentHash, PiecesGiveTheHashOfTheWhole) {
+  std::string bytes(200, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 37 + 11);
+  for (size_t n : {0, 5, 31, 32, 33, 64, 97, 200}) {
+    const std::string_view whole = std::string_view(bytes).substr(0, n);
+    // Every cut into two pieces, and pieces of each size from 1 to 40.
+    for (size_t cut = 0; cut <= n; ++cut) {
+      TContentHasher hasher;
+      hasher.Add(whole.substr(0, cut));
+      hasher.Add(whole.substr(cut));
+      EXPECT_EQ(hasher.Value(), ContentHash(whole)) << n << " cut " << cut;
+    }
+    for (size_t piece = 1; piece <= 40; ++piece) {
+      TContentHasher hasher;
+      for (size_t i = 0; i < n; i += piece) hasher.Add(whole.substr(i, piece));
+      EXPECT_EQ(hasher.Value(), ContentHash(whole)) << n << " pieces of " << piece;
+      EXPECT_EQ(hasher.Size(), n);
+    }
+  }
+}
+
 TEST(ContentHash, AFileOfTheExpectedSizeOnly) {
   TTempFolder folder;
   const std::string bytes = "[1, 2, 3]";
