@@ -113,10 +113,11 @@ bool SameNames(const TMemberNames& list, const TJsonNameRef* names, const char* 
 } // namespace
 
 TMemberNames* TMemberNames::Make(size_t refs, size_t bytes, size_t indexSize, TNodeArena* arena) {
-  // In 64 bits: a 32-bit build's size_t would wrap long before the counts do.
+  // In 64 bits: a 32-bit build's size_t would wrap long before the counts do,
+  // and an index of 2^32 slots would not fit its field.
   const uint64_t wide = uint64_t{sizeof(TMemberNames)} + uint64_t{refs} * sizeof(TNameRef) +
                         uint64_t{indexSize} * sizeof(int32_t) + bytes;
-  if (wide > static_cast<uint64_t>(PTRDIFF_MAX)) throw std::bad_alloc();
+  if (wide > static_cast<uint64_t>(PTRDIFF_MAX) || uint64_t{indexSize} >> 32) throw std::bad_alloc();
   const auto size = static_cast<size_t>(wide);
   void* memory = arena ? arena->Allocate(size) : ::operator new(size);
   auto* names = new (memory) TMemberNames{0, static_cast<uint32_t>(refs), 0, static_cast<uint32_t>(bytes),
