@@ -113,7 +113,12 @@ bool SameNames(const TMemberNames& list, const TJsonNameRef* names, const char* 
 } // namespace
 
 TMemberNames* TMemberNames::Make(size_t refs, size_t bytes, size_t indexSize, TNodeArena* arena) {
-  size_t size = sizeof(TMemberNames) + refs * sizeof(TNameRef) + indexSize * sizeof(int32_t) + bytes;
+  // In 64 bits: a 32-bit build's size_t would wrap long before the counts do,
+  // and an index of 2^32 slots would not fit its field.
+  const uint64_t wide = uint64_t{sizeof(TMemberNames)} + uint64_t{refs} * sizeof(TNameRef) +
+                        uint64_t{indexSize} * sizeof(int32_t) + bytes;
+  if (wide > static_cast<uint64_t>(PTRDIFF_MAX) || uint64_t{indexSize} >> 32) throw std::bad_alloc();
+  const auto size = static_cast<size_t>(wide);
   void* memory = arena ? arena->Allocate(size) : ::operator new(size);
   auto* names = new (memory) TMemberNames{0, static_cast<uint32_t>(refs), 0, static_cast<uint32_t>(bytes),
                                           static_cast<uint32_t>(indexSize), 0, 0};
@@ -205,20 +210,20 @@ void TMemberNames::Remove(size_t index) noexcept {
   Garbage += Refs()[index].Length;
   std::memmove(Refs() + index, Refs() + index + 1, (Count - index - 1) * sizeof(TNameRef));
   --Count;
-  if (Count == 0) {
-    Bytes = Garbage = 0;
-  } else if (Garbage > 1024 && Garbage * 2 > Bytes) {
-    // Offsets grow in member order, so the names can move down in place.
-    uint32_t write = 0;
-    for (size_t i = 0; i < Count; ++i) {
-      TNameRef& ref = Refs()[i];
-      std::memmove(Chars() + write, Chars() + ref.Offset, ref.Length);
-      ref.Offset = write;
-      write += ref.Length;
-    }
-    Bytes = write;
-    Garbage = 0;
+  if (Count == 0) Bytes = Garbage = 0;
+}
+
+void TMemberNames::Compact() noexcept {
+  // Offsets grow in member order, so the names can move down in place.
+  uint32_t write = 0;
+  for (size_t i = 0; i < Count; ++i) {
+    TNameRef& ref = Refs()[i];
+    if (ref.Offset != write) std::memmove(Chars() + write, Chars() + ref.Offset, ref.Length);
+    ref.Offset = write;
+    write += ref.Length;
   }
+  Bytes = write;
+  Garbage = 0;
 }
 
 constexpr size_t kNameListSlots = 1024;  // a power of two

@@ -25,7 +25,7 @@ struct TMemberNames {
 
   uint32_t Count;
   uint32_t RefCapacity;
-  uint32_t Bytes;  // the bytes of removed members' names included
+  uint32_t Bytes;  // the bytes of removed members' names included, until compacted
   uint32_t ByteCapacity;
   uint32_t IndexSize;  // 0 or a power of two; slots hold member indexes, -1 free
   uint32_t Garbage;    // name bytes of removed members
@@ -40,6 +40,11 @@ struct TMemberNames {
   std::string_view Name(size_t index) const {
     const TNameRef& ref = Refs()[index];
     return {Chars() + ref.Offset, ref.Length};
+  }
+
+  size_t BlockBytes() const {
+    return sizeof(TMemberNames) + size_t{RefCapacity} * sizeof(TNameRef) + size_t{IndexSize} * sizeof(int32_t) +
+           ByteCapacity;
   }
 
   static size_t IndexSizeFor(size_t count) {
@@ -70,8 +75,10 @@ struct TMemberNames {
   bool IndexInsert(size_t index) noexcept;
   // Whether all names differ; fills the index where there is one.
   bool IndexAll() noexcept;
-  // Removes the member's name; never allocates.
+  // Removes the member's name; never allocates. Its bytes stay until Compact.
   void Remove(size_t index) noexcept;
+  // Moves the live names down over the bytes of removed ones.
+  void Compact() noexcept;
 
  private:
   void IndexRemove(size_t index) noexcept;

@@ -230,14 +230,14 @@ public:
   void Insert(size_t index, std::string_view name, TJsonNode* value) {
     size_t count = Count();
     if (count + 1 >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
-    TMemberNames* names = Writable(count + 1, name.size());
-    // Inserting before the end moves this block's bytes, so a name from it
-    // is copied first.
+    // The own block's bytes move when it is compacted or a name goes before
+    // the end, so a name from it is copied first.
     std::string copy;
-    if (index < count && names == FNames && Within(name, FNames)) {
+    if (FOwnNames && Within(name, FNames)) {
       copy.assign(name);
       name = copy;
     }
+    TMemberNames* names = Writable(count + 1, name.size());
     try {
       FValues.Insert(index, value);
     } catch (...) {
@@ -262,6 +262,7 @@ public:
     TJsonNode* value = FValues[index];
     FNames->Remove(index);
     FValues.Erase(index);
+    Trim();
     return value;
   }
 
@@ -273,7 +274,7 @@ public:
   }
 
   // A heap copy of the names, for a copy of this object.
-  TMemberNames* CopyNames() const { return FNames ? Copy(Count(), 0, Count()) : nullptr; }
+  TMemberNames* CopyNames() const { return FNames ? Copy(Count(), LiveBytes()) : nullptr; }
 
   uint8_t FOwnNames = 0;  // FNames is this object's heap block (fills the header's padding)
   TTailArray<TJsonNode*> FValues;
@@ -283,24 +284,51 @@ public:
 private:
   explicit TJsonObject(size_t members) : TJsonNode(jkObject), FValues(Tail<TJsonNode*>(), members) {}
 
-  // The names block to write count names to, one more of extra bytes after
-  // the present ones: the own block when it has room, else a new heap copy.
-  TMemberNames* Writable(size_t count, size_t extra) const {
-    if (FOwnNames && count <= FNames->RefCapacity && extra <= FNames->ByteCapacity - FNames->Bytes &&
-        TMemberNames::IndexSizeFor(count) <= FNames->IndexSize)
-      return FNames;
-    size_t refs = FOwnNames ? std::max(count, std::min<size_t>(size_t{FNames->RefCapacity} * 2, 0x7FFFFFFF)) : count;
-    return Copy(refs, extra, std::max<size_t>(count, 4));
+  size_t LiveBytes() const { return FNames ? FNames->Bytes - FNames->Garbage : 0; }
+
+  // Room for twice the live names or bytes: a block is replaced or compacted
+  // only after about as much again was written to it, whatever the edits.
+  static size_t Doubled(size_t live, size_t least) {
+    return std::max(least, std::min<size_t>(2 * live, std::numeric_limits<int32_t>::max() - 1));
   }
 
-  // A heap block with room for refs names and extra bytes more than the live
-  // ones, indexed for the room, holding the present names.
-  TMemberNames* Copy(size_t refs, size_t extra, size_t minRefs) const {
-    refs = std::max(refs, minRefs);
-    size_t live = FNames ? FNames->Bytes - FNames->Garbage : 0;
-    size_t bytes = live + extra;
-    if (FOwnNames) bytes = std::max(bytes, std::min<size_t>(live * 2, 0x7FFFFFFF));
-    if (bytes >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) Fail("object too large");
+  // The names block to write count names to, extra bytes more than the live
+  // ones: the own block when it has room, or has it once the removed names'
+  // bytes are moved out; else a new heap block. An object's first block
+  // holds just its names (most edited rows of a large file are edited once).
+  TMemberNames* Writable(size_t count, size_t extra) {
+    const size_t live = LiveBytes();
+    if (extra >= static_cast<size_t>(std::numeric_limits<int32_t>::max()) - live) Fail("object too large");
+    const size_t need = live + extra;
+    if (!FOwnNames) return Copy(std::max<size_t>(count, 4), need);
+    TMemberNames& own = *FNames;
+    if (count <= own.RefCapacity && TMemberNames::IndexSizeFor(count) <= own.IndexSize) {
+      if (extra <= own.ByteCapacity - own.Bytes) return FNames;
+      // Compacting pays when it leaves at least the live bytes free.
+      if (2 * need <= own.ByteCapacity) {
+        own.Compact();
+        return FNames;
+      }
+    }
+    return Copy(Doubled(count, 4), Doubled(need, 16));
+  }
+
+  // After a removal: a block far larger than its names take is swapped for
+  // one of twice their size, when memory allows (else it stays as it is).
+  void Trim() noexcept {
+    const size_t count = FNames->Count, live = LiveBytes();
+    if (FNames->RefCapacity / 4 <= std::max<size_t>(count, 4) && FNames->ByteCapacity / 4 <= std::max<size_t>(live, 16))
+      return;
+    try {
+      Install(Copy(Doubled(count, 4), Doubled(live, 16)));
+    } catch (...) {
+      // out of memory: the larger block serves as well
+    }
+  }
+
+  // A heap block with room for refs names of bytes in all, indexed for the
+  // room, holding the present names.
+  TMemberNames* Copy(size_t refs, size_t bytes) const {
     TMemberNames* names = TMemberNames::Make(refs, bytes, TMemberNames::IndexSizeFor(refs), nullptr);
     for (size_t i = 0; i < Count(); ++i) names->Push(Name(i));
     names->IndexAll();
@@ -699,6 +727,12 @@ std::string_view MemberName(const TJsonNode* object, int32_t index) {
 int32_t IndexOfMember(const TJsonNode* object, std::string_view name) {
   if (Kind(object) != jkObject) return -1;
   return static_cast<const TJsonObject*>(object)->Find(name);
+}
+
+size_t MemberNamesBytes(const TJsonNode* object) {
+  if (Kind(object) != jkObject) return 0;
+  const TMemberNames* names = static_cast<const TJsonObject*>(object)->FNames;
+  return names ? names->BlockBytes() : 0;
 }
 
 std::string_view StringValue(const TJsonNode* node) {

@@ -260,6 +260,9 @@ const TJsonNode* Item(const TJsonNode* node, int32_t index);
 
 std::string_view MemberName(const TJsonNode* object, int32_t index);      // index outside throws
 int32_t IndexOfMember(const TJsonNode* object, std::string_view name);   // -1 when absent
+// The bytes of the block that holds an object's names and their index (a
+// block shared within a parse counts whole); 0 for none. For memory checks.
+size_t MemberNamesBytes(const TJsonNode* object);
 
 std::string_view StringValue(const TJsonNode* node);  // string node, unescaped
 bool BooleanValue(const TJsonNode* node);

@@ -2,8 +2,8 @@
 # Runs each fuzz target of the native build (build/native/Fuzz*) for a bounded
 # time, seeded from its corpus folder tests/fuzz/corpus/<name> (FuzzParseJson:
 # parse, FuzzLoadJson: load, FuzzSaveJson: save, FuzzSettings: settings,
-# FuzzFilter: filter, FuzzCellEdit: celledit, FuzzSearch: search), and prints
-# what it did.
+# FuzzFilter: filter, FuzzCellEdit: celledit, FuzzSearch: search,
+# FuzzMemberEdits: memberedits), and prints what it did.
 #
 #   tools/fuzz.sh [--merge] [seconds per target]
 #

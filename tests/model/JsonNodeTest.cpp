@@ -253,6 +253,49 @@ TEST(JsonNode, RebuildingALargeObjectStaysFast) {
   FreeNode(object);
 }
 
+TEST(JsonNode, MemberNamesStaySmallThroughInsertAndDelete) {
+  // "Insert row below" on row 0 and "Delete row" on row 1, again and again:
+  // each insert after a delete must find room in the block it has.
+  enum { kDelete, kExtract, kByName };
+  for (bool parsed : {true, false}) {
+    for (int removal : {kDelete, kExtract, kByName}) {
+      TJsonNode* object = ParseOrNull(R"({"a":1})");
+      ASSERT_NE(object, nullptr);
+      if (!parsed) {
+        TJsonNode* copy = CloneNode(object);
+        FreeNode(object);
+        object = copy;
+      }
+      for (int cycle = 0; cycle < 64; ++cycle) {
+        InsertMember(object, 1, "newKey", NewInteger(0));
+        if (removal == kDelete) DeleteMember(object, 1);
+        else if (removal == kExtract) FreeNode(ExtractMember(object, 1));
+        else DeleteMemberByName(object, "newKey");
+        ASSERT_LE(MemberNamesBytes(object), 256u) << "cycle " << cycle << (parsed ? " parsed" : " copied");
+      }
+      ASSERT_EQ(Count(object), 1);
+      EXPECT_EQ(MemberName(object, 0), "a");
+      EXPECT_EQ(IndexOfMember(object, "newKey"), -1);
+      FreeNode(object);
+    }
+  }
+
+  // A large object: the block follows its members, up and down again.
+  TJsonNode* object = NewObject();
+  for (int i = 0; i < 5000; ++i) AddMember(object, "member" + std::to_string(i), NewInteger(i));
+  const size_t full = MemberNamesBytes(object);
+  for (int cycle = 0; cycle < 2000; ++cycle) {
+    InsertMember(object, 1, std::string(1 + cycle % 40, 'n'), NewNull());
+    DeleteMember(object, 1);
+    ASSERT_LE(MemberNamesBytes(object), full * 2) << "cycle " << cycle;
+  }
+  while (Count(object) > 10) DeleteMember(object, Count(object) / 2);
+  EXPECT_LE(MemberNamesBytes(object), 1024u);
+  EXPECT_EQ(IndexOfMember(object, "member0"), 0);
+  EXPECT_EQ(IndexOfMember(object, "member4999"), 9);
+  FreeNode(object);
+}
+
 TEST(JsonNode, SetFromTextByKind) {
   struct TCase {
     std::function<TJsonNode*()> make;
