@@ -25,6 +25,7 @@ make() { # name shape n
   python3 "$gen" "$2" "$3" "$data/$1.tmp" && mv "$data/$1.tmp" "$data/$1"
 }
 make objects-70000.json objects 70000
+make objects-100000.json objects 100000
 make objects-700000.json objects 700000
 make wide-200000.json wide 200000
 make numbers-1000000.json numbers 1000000

@@ -2,7 +2,8 @@
 // the selected rows as JSON, and the JSONPath of the tree's selected item.
 // Texts are read as the grid shows them: view rows in grid order.
 #include <algorithm>
-#include <cstring>
+#include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,20 +30,6 @@ std::vector<int32_t> SelectedRows(HWND grid) {
   return rows;
 }
 
-// A cell as the clipboard takes it (up to U+0000), or whole for a copy
-// that writes it escaped.
-std::u16string CellText(const TJsonViewer& viewer, int32_t row, int32_t col, bool whole = false) {
-  if (whole) return std::u16string(ViewCellWholeText(viewer.FCells, viewer.FViewRows, row, col));
-  return std::u16string(ViewCellCopyText(viewer.FCells, viewer.FViewRows, row, col));
-}
-
-std::vector<std::u16string> RowTexts(const TJsonViewer& viewer, int32_t row, int32_t columns, bool whole = false) {
-  std::vector<std::u16string> texts;
-  texts.reserve(static_cast<size_t>(columns));
-  for (int32_t col = 0; col < columns; ++col) texts.push_back(CellText(viewer, row, col, whole));
-  return texts;
-}
-
 bool ReadTreeItemData(HWND tree, HTREEITEM item, LPARAM& data) {
   TVITEMW request = {};
   request.mask = TVIF_PARAM;
@@ -66,21 +53,51 @@ HTREEITEM SkipGroups(HWND tree, HTREEITEM item, LPARAM& data) {
   return nullptr;
 }
 
-} // namespace
-
-void CopyTextToClipboard(const std::u16string& text) {
-  size_t bytes = 2 * (text.size() + 1);
-  TUniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes));
-  if (!block) return;
-  void* target = GlobalLock(block.get());
-  if (!target) return;
-  std::memcpy(target, text.c_str(), bytes);
-  GlobalUnlock(block.get());
+// The text that write makes, written straight into the clipboard's block.
+bool WriteToClipboard(const TCopyTextWriter& write) {
+  TUniqueGlobal block;
+  char16_t* target = nullptr;
+  bool written = WriteCopyText(write, [&](size_t units) -> char16_t* {
+    block.reset(GlobalAlloc(GMEM_MOVEABLE, units * sizeof(char16_t)));
+    if (block) target = static_cast<char16_t*>(GlobalLock(block.get()));
+    return target;
+  });
+  if (target) GlobalUnlock(block.get());
+  if (!written) return false;
   TOpenClipboard clipboard;
-  if (!clipboard) return;
+  if (!clipboard) return false;
   EmptyClipboard();
   // Only a block the clipboard took is the clipboard's.
-  if (SetClipboardData(CF_UNICODETEXT, block.get())) block.release();
+  if (!SetClipboardData(CF_UNICODETEXT, block.get())) return false;
+  block.release();
+  return true;
+}
+
+bool ShowsCopyFailed(HWND statusBar) {
+  constexpr size_t kLength = std::size(kStatusCopyFailed) - 1;
+  if (!statusBar || LOWORD(SendMessageW(statusBar, SB_GETTEXTLENGTHW, sbMode, 0)) != kLength) return false;
+  wchar_t text[kLength + 1] = {};
+  SendMessageW(statusBar, SB_GETTEXTW, sbMode, reinterpret_cast<LPARAM>(text));
+  return std::u16string_view(reinterpret_cast<const char16_t*>(text), kLength) == kStatusCopyFailed;
+}
+
+// A copy that could not be made says so; the next one that can takes the
+// word back.
+void ReportCopy(TJsonViewer& viewer, bool copied) {
+  if (copied) {
+    if (ShowsCopyFailed(viewer.FStatusBar)) viewer.SetModeStatus(u"");
+    return;
+  }
+  MessageBeep(MB_ICONERROR);
+  viewer.SetModeStatus(kStatusCopyFailed);
+}
+
+void CopyOrReport(TJsonViewer& viewer, const TCopyTextWriter& write) { ReportCopy(viewer, WriteToClipboard(write)); }
+
+} // namespace
+
+bool CopyTextToClipboard(const std::u16string& text) {
+  return WriteToClipboard([&](TCopyTextOut& out) { out.Put(text); });
 }
 
 void TJsonViewer::CopyCell() {
@@ -90,28 +107,31 @@ void TJsonViewer::CopyCell() {
   }
   std::vector<int32_t> selected = SelectedRows(FGrid);
   int32_t row = selected.empty() ? 0 : selected.front();
-  std::u16string text;
-  if (FCurCol >= 0 && FCurCol < ColumnCount(FGrid)) text = CellText(*this, row, FCurCol);
-  CopyTextToClipboard(text);
+  int32_t col = FCurCol >= 0 && FCurCol < ColumnCount(FGrid) ? FCurCol : -1;
+  CopyOrReport(*this, [&](TCopyTextOut& out) {
+    if (col >= 0) out.Put(ViewCellCopyText(FCells, FViewRows, row, col));
+  });
 }
 
 void TJsonViewer::CopySelectedRows() {
   char16_t delimiter = ReadIniChar(u"column-delimiter", u'\t');
   std::vector<int32_t> rows = SelectedRows(FGrid);
   if (rows.empty() && !FViewRows.empty()) rows.push_back(0);
-  int32_t columns = ColumnCount(FGrid);
-  std::vector<std::u16string> lines;
-  lines.reserve(rows.size());
-  for (int32_t row : rows) lines.push_back(JoinCells(RowTexts(*this, row, columns), delimiter));
-  CopyTextToClipboard(JoinLines(lines));
+  auto columns = static_cast<size_t>(std::max(ColumnCount(FGrid), 0));
+  CopyOrReport(*this, [&](TCopyTextOut& out) {
+    WriteDelimitedRows(out, rows.size(), columns, delimiter, [&](size_t row, size_t col) {
+      return ViewCellCopyText(FCells, FViewRows, rows[row], static_cast<int32_t>(col));
+    });
+  });
 }
 
 void TJsonViewer::CopyColumn() {
   int32_t col = FCurCol < ColumnCount(FGrid) ? FCurCol : -1;
-  std::vector<std::u16string> lines;
-  lines.reserve(FViewRows.size());
-  for (size_t row = 0; row < FViewRows.size(); ++row) lines.push_back(CellText(*this, static_cast<int32_t>(row), col));
-  CopyTextToClipboard(JoinLines(lines));
+  CopyOrReport(*this, [&](TCopyTextOut& out) {
+    WriteDelimitedRows(out, FViewRows.size(), 1, u'\t', [&](size_t row, size_t) {
+      return ViewCellCopyText(FCells, FViewRows, static_cast<int32_t>(row), col);
+    });
+  });
 }
 
 void TJsonViewer::CopyAsJson() {
@@ -119,7 +139,7 @@ void TJsonViewer::CopyAsJson() {
   if (columns <= 0) return;
   std::vector<int32_t> rows = SelectedRows(FGrid);
   if (rows.empty()) {
-    CopyTextToClipboard(u"");
+    ReportCopy(*this, CopyTextToClipboard(u""));
     return;
   }
   TJsonCopySource source;
@@ -137,10 +157,21 @@ void TJsonViewer::CopyAsJson() {
     for (int32_t col = 0; col < columns; ++col) source.order[static_cast<size_t>(col)] = col;
   source.names.assign(FColumnNames.begin(),
                       FColumnNames.begin() + std::min<size_t>(FColumnNames.size(), static_cast<size_t>(columns)));
-  for (int32_t row : rows) source.rows.push_back(RowTexts(*this, row, columns, true));
+  source.rowCount = rows.size();
+  // The columns past the grid's read as empty, as the grid has none there.
+  source.cell = [&](size_t row, size_t col) -> std::u16string_view {
+    if (col >= static_cast<size_t>(columns)) return {};
+    return ViewCellWholeText(FCells, FViewRows, rows[row], static_cast<int32_t>(col));
+  };
   source.missing = std::u16string(CopiedCellText(GetMissingValueText()));
   bool compact = GetKeyState(VK_CONTROL) < 0;
-  CopyTextToClipboard(JsonCopyText(source, compact));
+  bool copied = false;
+  try {
+    copied = WriteToClipboard(TJsonCopyWriter(source, compact));
+  } catch (const std::bad_alloc&) {
+    // No memory for the names the copy settles first.
+  }
+  ReportCopy(*this, copied);
 }
 
 void TJsonViewer::CopyJsonPath() {
@@ -159,7 +190,7 @@ void TJsonViewer::CopyJsonPath() {
   }
   std::u16string path = u"$";
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) path += *step;
-  CopyTextToClipboard(path);
+  ReportCopy(*this, CopyTextToClipboard(path));
 }
 
 } // namespace quorvel

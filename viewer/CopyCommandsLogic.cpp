@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "model/JsonLayerText.h"
@@ -92,6 +96,67 @@ TTyped TypeOf(std::u16string_view text, bool& flag, double& number) {
   }
   if (IsPlainDecimal(text) && TryReadNumber(std::u16string(text), number)) return TTyped::Number;
   return TTyped::String;
+}
+
+void PutAscii(TCopyTextOut& out, std::string_view text) {
+  for (char c : text) out.Put(static_cast<char16_t>(c));
+}
+
+// The text escaped as the layer escapes its UTF-8 (a quote, a backslash and
+// the characters below U+0020), a lone surrogate as the "?" that UTF-8 gives it.
+void PutEscaped(TCopyTextOut& out, std::u16string_view text) {
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  size_t plain = 0;  // start of the run of characters kept as they are
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    if (c >= 0x20 && c != u'"' && c != u'\\' && !surrogate) continue;
+    if (surrogate && IsSurrogatePairAt(text, i)) {
+      ++i;
+      continue;
+    }
+    out.Put(text.substr(plain, i - plain));
+    plain = i + 1;
+    switch (c) {
+      case u'"': out.Put(u"\\\""); break;
+      case u'\\': out.Put(u"\\\\"); break;
+      case 0x08: out.Put(u"\\b"); break;
+      case 0x09: out.Put(u"\\t"); break;
+      case 0x0A: out.Put(u"\\n"); break;
+      case 0x0C: out.Put(u"\\f"); break;
+      case 0x0D: out.Put(u"\\r"); break;
+      default:
+        if (surrogate) {
+          out.Put(u'?');
+        } else {
+          out.Put(u"\\u00");
+          out.Put(kHex[c >> 4]);
+          out.Put(kHex[c & 15]);
+        }
+    }
+  }
+  out.Put(text.substr(plain));
+}
+
+void PutQuoted(TCopyTextOut& out, std::u16string_view text) {
+  out.Put(u'"');
+  PutEscaped(out, text);
+  out.Put(u'"');
+}
+
+// A cell's typed value as the layer writes the node AddTypedElement makes.
+void PutTyped(TCopyTextOut& out, std::u16string_view text) {
+  bool flag = false;
+  double number = 0;
+  switch (TypeOf(text, flag, number)) {
+    case TTyped::Boolean: out.Put(flag ? u"true" : u"false"); break;
+    case TTyped::Number: {
+      std::string own = ExactNumberText(text, number);
+      PutAscii(out, own.empty() ? LayerFloatText(number) : own);
+      break;
+    }
+    case TTyped::String: PutQuoted(out, text); break;
+  }
 }
 
 std::u16string Decimal(int64_t value) {
@@ -195,22 +260,45 @@ void AddTypedMemberUtf8(TJsonNode* object, std::string_view key, std::u16string_
   }
 }
 
-std::u16string JoinCells(const std::vector<std::u16string>& cells, char16_t delimiter) {
-  std::u16string out;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) out += delimiter;
-    out += cells[i];
+void TCopyTextOut::Put(std::u16string_view text) {
+  if (FNext) {
+    size_t room = static_cast<size_t>(FEnd - FNext);
+    size_t n = std::min(room, text.size());
+    std::copy_n(text.data(), n, FNext);
+    FNext += n;
   }
-  return out;
+  FSize += text.size();
 }
 
-std::u16string JoinLines(const std::vector<std::u16string>& lines) {
-  std::u16string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += u"\r\n";
-    out += lines[i];
+bool WriteCopyText(const TCopyTextWriter& write, const TCopyTextAllocator& allocate) {
+  try {
+    TCopyTextOut counter;
+    write(counter);
+    size_t units = counter.Size() + 1;
+    // A length whose bytes a size cannot hold (a 32-bit process) cannot be had either.
+    if (units == 0 || units > SIZE_MAX / sizeof(char16_t)) return false;
+    char16_t* target = allocate(units);
+    if (!target) return false;
+    TCopyTextOut out(target, units - 1);
+    write(out);
+    target[std::min(out.Size(), units - 1)] = u'\0';
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
   }
-  return out;
+}
+
+void WriteDelimitedRows(TCopyTextOut& out, size_t rows, size_t columns, char16_t delimiter,
+                        const std::function<std::u16string_view(size_t row, size_t col)>& cell) {
+  for (size_t row = 0; row < rows; ++row) {
+    if (row > 0) out.Put(u"\r\n");
+    for (size_t col = 0; col < columns; ++col) {
+      if (col > 0) out.Put(delimiter);
+      out.Put(cell(row, col));
+    }
+  }
 }
 
 TJsonCopyForm ChooseJsonCopyForm(int32_t columns, std::u16string_view header0) {
@@ -246,39 +334,112 @@ std::vector<std::optional<std::string>> CopiedMemberNames(const TJsonCopySource&
   return names;
 }
 
-std::u16string JsonCopyText(const TJsonCopySource& source, bool compact) {
-  auto cell = [](const std::vector<std::u16string>& row, size_t col) -> std::u16string_view {
-    return col < row.size() ? std::u16string_view(row[col]) : std::u16string_view();
-  };
+TJsonCopyWriter::TJsonCopyWriter(const TJsonCopySource& source, bool compact)
+    : FSource(source), FCompact(compact) {
   int32_t columns = static_cast<int32_t>(source.headers.size());
-  TJsonCopyForm form = ChooseJsonCopyForm(columns, columns > 0 ? source.headers[0] : u"");
-  TTree tree;
-  if (form == TJsonCopyForm::ElementArray) {
-    tree.reset(NewArray());
-    for (const auto& row : source.rows) AddTypedElement(tree.get(), cell(row, 0));
-  } else if (form == TJsonCopyForm::AttributeObject) {
-    tree.reset(NewObject());
-    for (const auto& row : source.rows) {
-      std::string name = Utf16ToUtf8(cell(row, 0));
-      if (IndexOfMember(tree.get(), name) < 0) AddMemberString(tree.get(), name, Utf16ToUtf8(cell(row, 1)));
+  FForm = ChooseJsonCopyForm(columns, columns > 0 ? source.headers[0] : u"");
+  if (FForm == TJsonCopyForm::AttributeObject) {
+    // A name met again keeps its first value, as the object takes only that.
+    FKeptRows.assign(source.rowCount, false);
+    std::unordered_set<std::u16string_view> seen;
+    std::deque<std::u16string> changed;  // names whose UTF-8 reads back otherwise, for the views in seen
+    for (size_t row = 0; row < source.rowCount; ++row) {
+      std::u16string_view name = source.cell(row, 0);
+      if (!IsWellFormedUtf16(name)) name = changed.emplace_back(Utf8ToUtf16(Utf16ToUtf8(name)));
+      FKeptRows[row] = seen.insert(name).second;
     }
-  } else {
-    tree.reset(NewArray());
+  } else if (FForm == TJsonCopyForm::ObjectArray) {
     std::vector<std::optional<std::string>> names = CopiedMemberNames(source);
-    for (const auto& row : source.rows) {
-      TTree object(NewObject());
-      for (int32_t col : source.order) {
-        size_t c = static_cast<size_t>(col);
-        if (col < 0 || c >= names.size() || !names[c]) continue;
-        std::u16string_view text = cell(row, c);
-        if (text == source.missing) continue;
-        AddTypedMemberUtf8(object.get(), *names[c], text);
-      }
-      AddElement(tree.get(), object.get());
-      object.release();
+    // The written columns, each once, in display order.
+    std::vector<bool> taken(names.size(), false);
+    for (int32_t col : source.order) {
+      size_t c = static_cast<size_t>(col);
+      if (col < 0 || c >= names.size() || !names[c] || taken[c]) continue;
+      taken[c] = true;
+      std::string member = "\"";
+      AppendJsonEscaped(member, *names[c]);
+      member += "\" : ";
+      FColumns.push_back(c);
+      FMembers.push_back(Utf8ToUtf16(member));
     }
   }
-  return Utf8ToUtf16(compact ? JsonText(tree.get()) : FormattedJson(tree.get()));
+}
+
+void TJsonCopyWriter::operator()(TCopyTextOut& out) const {
+  switch (FForm) {
+    case TJsonCopyForm::ElementArray: WriteElements(out); break;
+    case TJsonCopyForm::AttributeObject: WriteAttributes(out); break;
+    case TJsonCopyForm::ObjectArray: WriteObjects(out); break;
+    case TJsonCopyForm::CellCopy: break;
+  }
+}
+
+// The layer's forms: compact "[a, b]" and "{ "n" : v, "m" : w }"; indented
+// one entry per line, two blanks a level, CR LF between lines; "[]" empty
+// compact and "[", a line break, "]" empty indented; "{}" empty in both.
+void TJsonCopyWriter::WriteElements(TCopyTextOut& out) const {
+  out.Put(u'[');
+  for (size_t row = 0; row < FSource.rowCount; ++row) {
+    if (FCompact) {
+      if (row > 0) out.Put(u", ");
+    } else {
+      out.Put(row > 0 ? u",\r\n  " : u"\r\n  ");
+    }
+    PutTyped(out, FSource.cell(row, 0));
+  }
+  if (!FCompact) out.Put(u"\r\n");
+  out.Put(u']');
+}
+
+void TJsonCopyWriter::WriteAttributes(TCopyTextOut& out) const {
+  bool any = false;
+  for (size_t row = 0; row < FSource.rowCount; ++row) {
+    if (!FKeptRows[row]) continue;
+    if (FCompact) out.Put(any ? u", " : u"{ ");
+    else out.Put(any ? u",\r\n  " : u"{\r\n  ");
+    any = true;
+    PutQuoted(out, FSource.cell(row, 0));
+    out.Put(u" : ");
+    PutQuoted(out, FSource.cell(row, 1));
+  }
+  if (!any) out.Put(u"{}");
+  else out.Put(FCompact ? u" }" : u"\r\n}");
+}
+
+void TJsonCopyWriter::WriteObjects(TCopyTextOut& out) const {
+  out.Put(u'[');
+  for (size_t row = 0; row < FSource.rowCount; ++row) {
+    if (FCompact) {
+      if (row > 0) out.Put(u", ");
+    } else {
+      out.Put(row > 0 ? u",\r\n  " : u"\r\n  ");
+    }
+    bool any = false;
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+      std::u16string_view text = FSource.cell(row, FColumns[i]);
+      if (text == FSource.missing) continue;
+      if (FCompact) out.Put(any ? u", " : u"{ ");
+      else out.Put(any ? u",\r\n    " : u"{\r\n    ");
+      any = true;
+      out.Put(FMembers[i]);
+      PutTyped(out, text);
+    }
+    if (!any) out.Put(u"{}");
+    else out.Put(FCompact ? u" }" : u"\r\n  }");
+  }
+  if (!FCompact) out.Put(u"\r\n");
+  out.Put(u']');
+}
+
+std::u16string JsonCopyText(const TJsonCopySource& source, bool compact) {
+  TJsonCopyWriter writer(source, compact);
+  std::u16string text;
+  bool written = WriteCopyText(writer, [&](size_t units) {
+    text.resize(units - 1);
+    return text.data();  // its NUL is the string's own
+  });
+  if (!written) throw std::bad_alloc();
+  return text;
 }
 
 bool JsonPathStep(const TJsonNode* parent, const TJsonNode* child, std::u16string& step) {

@@ -3,7 +3,9 @@
 // the steps of a JSONPath.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,10 +67,45 @@ void AddTypedElement(TJsonNode* array, std::u16string_view text);
 void AddTypedMember(TJsonNode* object, std::u16string_view name, std::u16string_view text);
 void AddTypedMemberUtf8(TJsonNode* object, std::string_view name, std::u16string_view text);
 
-// Cells of one row joined by the delimiter; rows (or a column's cells) joined
-// by CR LF, nothing after the last.
-std::u16string JoinCells(const std::vector<std::u16string>& cells, char16_t delimiter);
-std::u16string JoinLines(const std::vector<std::u16string>& lines);
+// Shown when a copy could not put its text on the clipboard (no memory for it,
+// or the clipboard held by another program): the error beep sounds with it.
+inline constexpr char16_t kStatusCopyFailed[] = u" COPY FAILED";
+
+// Where a copy writes its text. A copy writes twice: first into an output
+// without a target, which only counts, then into a buffer of exactly that
+// size, so that the text is never held twice or grown by copying.
+class TCopyTextOut {
+ public:
+  TCopyTextOut() = default;  // counts
+  TCopyTextOut(char16_t* target, size_t capacity) : FNext(target), FEnd(target + capacity) {}
+  void Put(char16_t c) {
+    if (FNext && FNext != FEnd) *FNext++ = c;
+    ++FSize;
+  }
+  void Put(std::u16string_view text);
+  size_t Size() const { return FSize; }
+
+ private:
+  char16_t* FNext = nullptr;
+  char16_t* FEnd = nullptr;
+  size_t FSize = 0;
+};
+
+// Writes a copy's text; it must write the same each time it runs.
+using TCopyTextWriter = std::function<void(TCopyTextOut&)>;
+// A buffer of that many UTF-16 units, or null when there is no memory for it.
+using TCopyTextAllocator = std::function<char16_t*(size_t units)>;
+
+// Counts the text, asks once for a buffer of its length and its NUL, writes
+// the text and the NUL into it. False when memory ran out on the way (the
+// allocator gave none, or the writer could not get what it needs).
+bool WriteCopyText(const TCopyTextWriter& write, const TCopyTextAllocator& allocate);
+
+// The cells of the given rows, a row's cells joined by the delimiter and the
+// rows by CR LF, nothing after the last: "Copy row(s)", and with one column
+// "Copy column".
+void WriteDelimitedRows(TCopyTextOut& out, size_t rows, size_t columns, char16_t delimiter,
+                        const std::function<std::u16string_view(size_t row, size_t col)>& cell);
 
 enum class TJsonCopyForm : uint8_t { ElementArray, AttributeObject, CellCopy, ObjectArray };
 
@@ -77,7 +114,7 @@ TJsonCopyForm ChooseJsonCopyForm(int32_t columns, std::u16string_view header0);
 
 // What "Copy as JSON" reads from the grid: every column's header and whether
 // it shows (width other than 0), the display order (column indexes left to
-// right), and the selected rows' texts by column index.
+// right), and the selected rows' texts by column index, read where they lie.
 struct TJsonCopySource {
   std::vector<std::u16string> headers;
   // Each column's name, whole, in UTF-8 (the table's own record); a column
@@ -85,7 +122,10 @@ struct TJsonCopySource {
   std::vector<std::string> names;
   std::vector<bool> shown;
   std::vector<int32_t> order;
-  std::vector<std::vector<std::u16string>> rows;
+  size_t rowCount = 0;
+  // The whole text of a selected row's cell (empty outside the table); it
+  // stays valid while the copy runs.
+  std::function<std::u16string_view(size_t row, size_t col)> cell;
   std::u16string missing;
 };
 
@@ -96,8 +136,28 @@ struct TJsonCopySource {
 // name per column for all rows, and no value lost to a name alike.
 std::vector<std::optional<std::string>> CopiedMemberNames(const TJsonCopySource& source);
 
-// The clipboard text of "Copy as JSON" in forms other than CellCopy: the
-// layer's compact writer or its indented one, as UTF-16.
+// The clipboard text of "Copy as JSON" in forms other than CellCopy, as the
+// layer's compact writer or its indented one writes that tree, written
+// straight from the cells: no tree, no UTF-8 text between. The names are
+// settled when it is made; the source must outlive it.
+class TJsonCopyWriter {
+ public:
+  TJsonCopyWriter(const TJsonCopySource& source, bool compact);
+  void operator()(TCopyTextOut& out) const;
+
+ private:
+  void WriteElements(TCopyTextOut& out) const;
+  void WriteAttributes(TCopyTextOut& out) const;
+  void WriteObjects(TCopyTextOut& out) const;
+  const TJsonCopySource& FSource;
+  bool FCompact;
+  TJsonCopyForm FForm;
+  std::vector<bool> FKeptRows;           // attribute form: the first row of each name
+  std::vector<size_t> FColumns;          // array of objects: the columns written, left to right
+  std::vector<std::u16string> FMembers;  // their names, quoted and escaped, with " : "
+};
+
+// The same text as one string.
 std::u16string JsonCopyText(const TJsonCopySource& source, bool compact);
 
 // One JSONPath step for the child node below its parent node: "[i]" in an

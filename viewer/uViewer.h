@@ -383,8 +383,9 @@ public:
 LRESULT CALLBACK FilterEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK CellEditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Copy commands (CopyCommands.cpp): the text as the clipboard's Unicode text.
-void CopyTextToClipboard(const std::u16string& text);
+// Copy commands (CopyCommands.cpp): the text as the clipboard's Unicode text;
+// false when there was no memory for it or the clipboard could not be opened.
+bool CopyTextToClipboard(const std::u16string& text);
 
 // Text page (TextPage.cpp): colour and bold of the characters start .. start + len - 1.
 void SetRichEditCharFormat(HWND wnd, int32_t start, int32_t len, COLORREF color, bool bold);

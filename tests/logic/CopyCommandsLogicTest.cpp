@@ -2,10 +2,14 @@
 // values and forms of "Copy as JSON", and the JSONPath steps.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/JsonNode.h"
+#include "model/TextEncoding.h"
 #include "model/uJsonModel.h"
 #include "tests/logic/TestDocument.h"
 #include "viewer/CopyCommandsLogic.h"
@@ -25,12 +29,20 @@ std::string Narrow(const std::u16string& text) {
   return out;
 }
 
-TJsonCopySource Source(std::vector<std::u16string> headers, std::vector<std::vector<std::u16string>> rows) {
+using TRows = std::vector<std::vector<std::u16string>>;
+
+// A source reading the given rows; a cell past a row's end is empty.
+TJsonCopySource Source(std::vector<std::u16string> headers, TRows rows) {
   TJsonCopySource source;
   source.headers = headers;
   source.shown.assign(headers.size(), true);
   for (size_t i = 0; i < headers.size(); ++i) source.order.push_back(static_cast<int32_t>(i));
-  source.rows = rows;
+  auto held = std::make_shared<const TRows>(std::move(rows));
+  source.rowCount = held->size();
+  source.cell = [held](size_t row, size_t col) -> std::u16string_view {
+    const auto& texts = (*held)[row];
+    return col < texts.size() ? std::u16string_view(texts[col]) : std::u16string_view();
+  };
   source.missing = u"<N/A>";
   return source;
 }
@@ -224,11 +236,137 @@ TEST(CopyCommandsLogicTest, PathStepsQuoteNamesThatAreNoIdentifiers) {
   }
 }
 
-TEST(CopyCommandsLogicTest, Joins) {
-  EXPECT_EQ(JoinCells({u"a", u"", u"c"}, u';'), u"a;;c");
-  EXPECT_EQ(JoinLines({u"a", u"b"}), u"a\r\nb");
-  EXPECT_EQ(JoinLines({u""}), u"");
-  EXPECT_EQ(JoinLines({}), u"");
+TEST(CopyCommandsLogicTest, DelimitedRows) {
+  struct Case {
+    TRows rows;
+    size_t columns;
+    const char16_t* text;
+  };
+  const Case cases[] = {{{{u"a", u"", u"c"}}, 3, u"a;;c"},
+                        {{{u"a"}, {u"b"}}, 1, u"a\r\nb"},
+                        {{{u"1", u"2"}, {u"3", u"4"}}, 2, u"1;2\r\n3;4"},
+                        {{{u""}}, 1, u""},
+                        {{}, 2, u""},
+                        {{{u"x"}, {u"y"}}, 0, u"\r\n"}};
+  for (const Case& c : cases) {
+    std::u16string text;
+    ASSERT_TRUE(WriteCopyText(
+        [&](TCopyTextOut& out) {
+          WriteDelimitedRows(out, c.rows.size(), c.columns, u';',
+                             [&](size_t row, size_t col) { return std::u16string_view(c.rows[row][col]); });
+        },
+        [&](size_t units) {
+          text.resize(units - 1);
+          return text.data();
+        }));
+    EXPECT_EQ(text, c.text) << Narrow(c.text);
+  }
+}
+
+// The text is counted, then written into the one buffer asked for, of its
+// length and a NUL; a copy without memory for it says so.
+TEST(CopyCommandsLogicTest, CopyTextGoesIntoOneBufferOfItsSize) {
+  const std::u16string expected = u"[1.0000000000000000E+000, \"x\"]";
+  TJsonCopySource source = Source({u"Element"}, {{u"1"}, {u"x"}});
+  std::vector<size_t> asked;
+  std::u16string buffer;
+  ASSERT_TRUE(WriteCopyText(TJsonCopyWriter(source, true), [&](size_t units) {
+    asked.push_back(units);
+    buffer.assign(units, u'#');
+    return buffer.data();
+  }));
+  EXPECT_EQ(asked, std::vector<size_t>{expected.size() + 1});
+  EXPECT_EQ(buffer, expected + u'\0');
+
+  EXPECT_FALSE(WriteCopyText(TJsonCopyWriter(source, true), [](size_t) -> char16_t* { return nullptr; }))
+      << "no memory for the block";
+  bool asked2 = false;
+  EXPECT_FALSE(WriteCopyText([](TCopyTextOut&) { throw std::bad_alloc(); },
+                             [&](size_t) -> char16_t* {
+                               asked2 = true;
+                               return nullptr;
+                             }))
+      << "no memory for a text the table makes as it is read";
+  EXPECT_FALSE(asked2) << "nothing is asked for once the count failed";
+}
+
+// What the copy wrote when it built the layer's tree of the cells and wrote
+// that: the text the copy must still give.
+std::u16string TreeCopyText(const TJsonCopySource& source, bool compact) {
+  auto free = [](TJsonNode* node) { FreeNode(node); };
+  std::unique_ptr<TJsonNode, decltype(free)> tree(nullptr, free);
+  TJsonCopyForm form = ChooseJsonCopyForm(static_cast<int32_t>(source.headers.size()), source.headers[0]);
+  if (form == TJsonCopyForm::ElementArray) {
+    tree.reset(NewArray());
+    for (size_t row = 0; row < source.rowCount; ++row) AddTypedElement(tree.get(), source.cell(row, 0));
+  } else if (form == TJsonCopyForm::AttributeObject) {
+    tree.reset(NewObject());
+    for (size_t row = 0; row < source.rowCount; ++row) {
+      std::string name = Utf16ToUtf8(source.cell(row, 0));
+      if (IndexOfMember(tree.get(), name) < 0) AddMemberString(tree.get(), name, Utf16ToUtf8(source.cell(row, 1)));
+    }
+  } else {
+    tree.reset(NewArray());
+    std::vector<std::optional<std::string>> names = CopiedMemberNames(source);
+    for (size_t row = 0; row < source.rowCount; ++row) {
+      TJsonNode* object = NewObject();
+      for (int32_t col : source.order) {
+        auto c = static_cast<size_t>(col);
+        if (col < 0 || c >= names.size() || !names[c] || source.cell(row, c) == source.missing) continue;
+        AddTypedMemberUtf8(object, *names[c], source.cell(row, c));
+      }
+      AddElement(tree.get(), object);
+    }
+  }
+  return Utf8ToUtf16(compact ? JsonText(tree.get()) : FormattedJson(tree.get()));
+}
+
+// Every kind of cell in every form and both writers, against the tree's text.
+TEST(CopyCommandsLogicTest, CopyTextIsTheTreeWritersText) {
+  const std::u16string nul(u"a\0b", 3);
+  const std::vector<std::u16string> cells = {
+      u"42", u"0.5", u"007", u".", u"5.", u"0.1", u"505874924095815681", u"123456789012345678901234567890",
+      u"true", u"false", u"null", u"-3", u"1e5", u"", u"[Object]", u"<N/A>", u"a\"b\\c/", nul,
+      u"\x01\x08\t\n\x0B\x0C\r\x1F\x7F", u"Z\u00fcrich \u6771\u4eac", u"\U0001F600 pair",
+      std::u16string(1, char16_t(0xD800)) + u"lone high", u"lone low" + std::u16string(1, char16_t(0xDC00)),
+      std::u16string(2, char16_t(0xDBFF)), kManyNines};
+  TRows column;  // each cell alone on a row, and beside its neighbour
+  TRows pairs;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    column.push_back({cells[i]});
+    pairs.push_back({cells[i], cells[(i + 1) % cells.size()], cells[(i + 7) % cells.size()]});
+  }
+  TRows repeated = pairs;  // attribute names met again, a lone surrogate's among them
+  repeated.push_back({u"42", u"again"});
+  repeated.push_back({u"?lone high", u"as read back"});
+  struct Case {
+    const char* name;
+    TJsonCopySource source;
+  };
+  TJsonCopySource hidden = Source({u"a", u"a", u"q\"\x01"}, pairs);
+  hidden.order = {2, 0, 1};
+  hidden.shown[1] = false;
+  TJsonCopySource named = Source({u"x", u"y", u"z"}, pairs);
+  named.names = {"a\x01\"", "\xC3(", "a"};  // a name's own bytes, malformed ones too
+  TJsonCopySource unshown = Source({u"a"}, column);
+  unshown.shown = {false};
+  const Case cases[] = {
+      {"elements", Source({u"Element"}, column)},
+      {"no elements", Source({u"Element"}, {})},
+      {"attributes", Source({u"Attribute", u"Value"}, repeated)},
+      {"no attributes", Source({u"Attribute", u"Value"}, {})},
+      {"objects", Source({u"id", u"name", u"t"}, pairs)},
+      {"objects of short rows", Source({u"id", u"name", u"t"}, column)},
+      {"no objects", Source({u"id"}, {})},
+      {"hidden, dragged, alike", hidden},
+      {"names from the table", named},
+      {"nothing shown", unshown},
+  };
+  for (const Case& c : cases) {
+    for (bool compact : {true, false}) {
+      EXPECT_EQ(JsonCopyText(c.source, compact), TreeCopyText(c.source, compact)) << c.name << " compact " << compact;
+    }
+  }
 }
 
 } // namespace

@@ -274,6 +274,64 @@ TEST_F(CopyCommandsTest, JsonPathSkipsRangeGroups) {
   EXPECT_EQ(RunCommand(viewer, cmdCopyJsonPath), L"$.big") << "a group stands for its container";
 }
 
+// Another program holding the clipboard open: a window of another thread has it.
+class TClipboardHolder {
+ public:
+  TClipboardHolder() {
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    WaitForSingleObject(opened_, 5000);
+  }
+  ~TClipboardHolder() {
+    SetEvent(release_);
+    WaitForSingleObject(thread_, 5000);
+    CloseHandle(thread_);
+    CloseHandle(opened_);
+    CloseHandle(release_);
+  }
+  TClipboardHolder(const TClipboardHolder&) = delete;
+  TClipboardHolder& operator=(const TClipboardHolder&) = delete;
+  bool Holds() const { return holds_; }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* holder = static_cast<TClipboardHolder*>(self);
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    holder->holds_ = window && OpenClipboard(window);
+    SetEvent(holder->opened_);
+    WaitForSingleObject(holder->release_, 10000);
+    if (holder->holds_) CloseClipboard();
+    if (window) DestroyWindow(window);
+    return 0;
+  }
+  HANDLE opened_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread_ = nullptr;
+  bool holds_ = false;
+};
+
+// A copy whose text cannot reach the clipboard (held by another program, or
+// no memory for the text) says so in the status bar; the next copy that
+// succeeds takes the word back.
+TEST_F(CopyCommandsTest, ACopyThatFailsSaysSo) {
+  HWND viewer = OpenJson(kTable);
+  ViewerControls c(viewer);
+  ClickCell(c, 0, 1);
+  SelectRows(c.grid, {0, 1});
+  for (int command : {cmdCopy, cmdCopyRows, cmdCopyColumn, cmdCopyAsJson, cmdCopyJsonPath}) {
+    ASSERT_TRUE(SetClipboard(L"<before>"));
+    {
+      TClipboardHolder other;
+      ASSERT_TRUE(other.Holds());
+      SendMessageW(viewer, WM_COMMAND, static_cast<WPARAM>(command), 0);
+      EXPECT_EQ(StatusText(c.statusBar, sbMode), L" COPY FAILED") << command;
+    }
+    EXPECT_EQ(Clipboard(), L"<before>") << command;
+    SendMessageW(viewer, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    EXPECT_NE(Clipboard(), L"<before>") << command;
+    EXPECT_EQ(StatusText(c.statusBar, sbMode), L"") << command;
+  }
+}
+
 // A long text goes whole into every copy; "Copy as JSON" keeps numbers that
 // the float form would change.
 TEST_F(CopyCommandsTest, CopiesCarryWholeTextsAndExactNumbers) {
