@@ -1,5 +1,5 @@
 // The loader's memory: what a load holds at its peak, and a load that runs
-// out of memory. This program counts every block of operator new and can make
+// out of memory; and what a save holds beside the document. This program counts every block of operator new and can make
 // the n-th one fail, so it is a program of its own: the other tests keep the
 // sanitizers' own operator new.
 #include <gtest/gtest.h>
@@ -146,6 +146,37 @@ TEST(LoadMemory, RunningOutOfMemoryFailsTheLoad) {
       if (!failedHere || ::testing::Test::HasFailure()) break;
     }
   }
+}
+
+// A save streams the document into the file: beside the document it holds
+// a bounded buffer, not the file's text, in every encoding and for JSON Lines,
+// also for a value longer than the buffer.
+TEST(SaveMemory, SaveHoldsABoundedBufferWhateverTheSize) {
+  JsonModelInit();
+  TJsonNode* doc = NewArray();
+  for (int i = 0; i < 30000; ++i) {
+    TJsonNode* record = NewObject();
+    AddMemberString(record, "name", "record " + std::to_string(i) + " \xC3\xA9t\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC \"q\"\t");
+    AddMemberFloat(record, "value", i * 0.5);
+    AddMember(record, "list", NewArray());
+    AddElement(Item(record, 2), NewInteger(i));
+    AddElement(doc, record);
+  }
+  AddString(doc, Repeated("", "long \xF0\x9F\x98\x80 value \x01 ", 100000, ""));
+  constexpr int64_t kBound = 4 << 20;
+  TTempFolder folder("save-memory");
+  for (const char* name : {"data.json", "data.jsonl"}) {
+    const std::u16string file = (folder.Path() / name).u16string();
+    for (const char16_t* encoding : {u"UTF-8", u"UTF-16LE", u"UTF-16BE", u"ANSI"}) {
+      SCOPED_TRACE(std::string(name) + " " + Utf16ToUtf8(encoding));
+      bool saved = false;
+      const int64_t peak = PeakOf([&] { saved = SaveJsonFile(file, encoding, doc); });
+      EXPECT_TRUE(saved);
+      EXPECT_GT(std::filesystem::file_size(folder.Path() / name), uint64_t{3} << 20);
+      EXPECT_LT(peak, kBound) << "the save held " << peak << " bytes";
+    }
+  }
+  FreeNode(doc);
 }
 
 } // namespace
