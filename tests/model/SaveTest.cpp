@@ -50,9 +50,11 @@ const std::u16string kPretty = u"{\r\n  \"a\": [\r\n    1.50,\r\n    \"\u00E9\"\
 // whole text, in every encoding and for JSON Lines, and the stamp has their hash.
 TEST(SaveJsonFile, StreamedBytesAreThoseOfTheWholeText) {
   std::string records = "[";
-  for (int i = 0; i < 3000; ++i)
-    records += (i ? "," : "") + "{\"id\":"s + std::to_string(i) +
-               ",\"name\":\"r\xC3\xA9" "cord \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80\\u0001\\\"\",\"v\":[1.50,true,null]}";
+  for (int i = 0; i < 3000; ++i) {
+    records += i ? ",{\"id\":" : "{\"id\":";
+    records += std::to_string(i);
+    records += ",\"name\":\"r\xC3\xA9" "cord \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80\\u0001\\\"\",\"v\":[1.50,true,null]}";
+  }
   records += "]";
   const std::string emoji = "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82";
   struct TDocument {
