@@ -396,16 +396,18 @@ TSafeFileWriter::TSafeFileWriter(const std::u16string& fileName) : FFileName(fil
     std::u16string temp = folder + u"~qv";
     for (int shift = 28; shift >= 0; shift -= 4) temp += u"0123456789ABCDEF"[(tag >> shift) & 15];
     temp += u".tmp";
-    temp = WithinLengthLimit(temp);
+    // Named before it exists: nothing that could throw lies between its
+    // creation and the owner that removes it.
+    FTemporary = WithinLengthLimit(temp);
     HANDLE file = Injected(TSaveStep::CreateTemporary, ERROR_ACCESS_DENIED)
                       ? INVALID_HANDLE_VALUE
-                      : CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+                      : CreateFileW(Wide(FTemporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       FHandle = reinterpret_cast<intptr_t>(file);
-      FTemporary = temp;
       break;
     }
-    DWORD err = GetLastError();
+    const DWORD err = GetLastError();
+    FTemporary.clear();  // another's file, or none: not ours to remove
     if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
   }
   FFailed = FHandle == -1;

@@ -179,4 +179,45 @@ TEST(SaveMemory, SaveHoldsABoundedBufferWhateverTheSize) {
   FreeNode(doc);
 }
 
+// Memory that runs out part way through a save, with the temporary file
+// already written to: the save fails, the file keeps its bytes and no
+// temporary file stays; in every encoding.
+TEST(SaveMemory, RunningOutOfMemoryKeepsTheFile) {
+  JsonModelInit();
+  TJsonNode* doc = nullptr;
+  ASSERT_TRUE(ParseJsonText("{\"a\":[1.50,\"\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\"],\"b\":{\"c\":null}}", doc));
+  SetSaveChunkForTesting(4);
+  TTempFolder folder("save-memory");
+  const std::string old = "[\"old\",   1]";
+  for (const std::u16string encoding : {u"UTF-8", u"UTF-16LE", u"ANSI"}) {
+    SCOPED_TRACE(Utf16ToUtf8(encoding));
+    std::string saved;
+    {
+      const auto file = folder.Write("data.json", old);
+      ASSERT_TRUE(SaveJsonFile(file.u16string(), encoding, doc));
+      saved = TTempFolder::Read(file);
+    }
+    for (int64_t n = 0;; ++n) {
+      const auto file = folder.Write("data.json", old);
+      const std::u16string name = file.u16string();
+      struck.store(false);
+      allocationsLeft.store(n);
+      const bool ok = SaveJsonFile(name, encoding, doc);
+      allocationsLeft.store(-1);
+      const bool failedHere = struck.load();
+      EXPECT_EQ(ok, !failedHere) << "allocation " << n;
+      // Natively the stamp taken after the replace needs memory too: the
+      // file then holds the whole new text, never a part of it.
+      const std::string now = TTempFolder::Read(file);
+      if (!ok && now != saved) {
+        EXPECT_EQ(now, old) << "allocation " << n;
+      }
+      EXPECT_EQ(folder.Listing(), "data.json;") << "allocation " << n;
+      if (!failedHere || ::testing::Test::HasFailure()) break;
+    }
+  }
+  SetSaveChunkForTesting(1u << 16);
+  FreeNode(doc);
+}
+
 } // namespace

@@ -182,13 +182,16 @@ TSafeFileWriter::TSafeFileWriter(const std::u16string& fileName) : FFileName(fil
     char name[32];
     std::snprintf(name, sizeof name, "~qv%08X.tmp", (unsigned(::getpid()) * 2654435761u) ^ (++counter * 40503u));
     const std::string temp = folder + name;
+    // Named before it exists, as on Windows.
+    FTemporary = Utf8ToUtf16(temp);
     int fd = Injected(TSaveStep::CreateTemporary, EACCES) ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       FHandle = fd;
-      FTemporary = Utf8ToUtf16(temp);
       break;
     }
-    if (errno != EEXIST) break;
+    const int err = errno;
+    FTemporary.clear();
+    if (err != EEXIST) break;
   }
   FFailed = FHandle < 0;
 }
@@ -220,7 +223,11 @@ void TSafeFileWriter::Discard() {
   FHandle = -1;
   if (!FTemporary.empty()) {
     const int reason = errno;
-    ::unlink(NarrowName(FTemporary).c_str());
+    try {
+      ::unlink(NarrowName(FTemporary).c_str());
+    } catch (...) {
+      // The name takes memory here (not on Windows): none left, the file stays.
+    }
     errno = reason;
   }
   FTemporary.clear();
