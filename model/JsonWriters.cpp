@@ -15,16 +15,33 @@ namespace {
 
 const char16_t kHex[] = u"0123456789ABCDEF";
 
+// What a writer does as its text grows: TWhole lets it grow whole; a save's
+// stream (TSaveStream) passes it on whenever it holds a piece.
+struct TWhole {
+  static constexpr size_t Piece() { return SIZE_MAX; }
+  void operator()() const {}
+};
+
 // The string escaping of the JSON layer, byte by byte on the UTF-8 text,
-// between double quotes; runs that need no escape are converted whole. Once
-// out would hold more than limit characters the rest is not written.
-void AppendQuoted(std::u16string& out, std::string_view s, size_t limit = SIZE_MAX) {
+// between double quotes; runs that need no escape are converted whole, or in
+// pieces of the flush's size, each cut where a character starts. Once out
+// would hold more than limit characters the rest is not written.
+template <typename Flush = TWhole>
+void AppendQuoted(std::u16string& out, std::string_view s, size_t limit = SIZE_MAX, Flush&& flush = {}) {
   if (limit != SIZE_MAX) s = Utf8PrefixFor(s, out.size() <= limit ? limit - out.size() + 1 : 0);
   out += u'"';
   size_t run = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b >= 0x20 && b != '"' && b != '\\') continue;
+    if (b >= 0x20 && b != '"' && b != '\\') {
+      if (i - run < flush.Piece()) continue;
+      size_t cut = i;
+      while (cut > run && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+      AppendUtf8AsUtf16(out, s.substr(run, cut - run));
+      run = cut;
+      flush();
+      continue;
+    }
     AppendUtf8AsUtf16(out, s.substr(run, i - run));
     run = i + 1;
     switch (b) {
@@ -40,15 +57,17 @@ void AppendQuoted(std::u16string& out, std::string_view s, size_t limit = SIZE_M
         out.append(esc, 6);
       }
     }
+    flush();
   }
   AppendUtf8AsUtf16(out, s.substr(run));
   out += u'"';
 }
 
-void AppendScalar(std::u16string& out, const TJsonNode* node, size_t limit = SIZE_MAX) {
+template <typename Flush>
+void AppendScalar(std::u16string& out, const TJsonNode* node, size_t limit, Flush& flush) {
   switch (Kind(node)) {
     case jkNumber: AppendJsonNumber(out, node); break;
-    case jkString: AppendQuoted(out, StringValue(node), limit); break;
+    case jkString: AppendQuoted(out, StringValue(node), limit, flush); break;
     case jkBoolean: out += BooleanValue(node) ? u"true" : u"false"; break;
     case jkNull: out += u"null"; break;
     default: break;
@@ -57,8 +76,10 @@ void AppendScalar(std::u16string& out, const TJsonNode* node, size_t limit = SIZ
 
 // Both writers in one walk with an explicit stack, so that no document,
 // however deep, can overrun the thread's stack. The walk stops once out holds
-// more than limit characters; false then.
-bool AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pretty, size_t limit = SIZE_MAX) {
+// more than limit characters; false then. flush sees the text grow.
+template <typename Flush = TWhole>
+bool AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pretty, size_t limit = SIZE_MAX,
+                Flush&& flush = {}) {
   struct TFrame {
     const TJsonNode* Node;
     int32_t Next;
@@ -70,7 +91,7 @@ bool AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pret
   auto open = [&](const TJsonNode* node, int lvl) {
     const TJsonNodeKind kind = Kind(node);
     if (kind != jkArray && kind != jkObject) {
-      AppendScalar(out, node, limit);
+      AppendScalar(out, node, limit, flush);
       return;
     }
     const int32_t count = Count(node);
@@ -101,15 +122,16 @@ bool AppendJson(std::u16string& out, const TJsonNode* root, int level, bool pret
     if (i > 0) out += pretty ? u",\r\n" : u",";
     if (pretty) indent(childLevel);
     if (Kind(parent) == jkObject) {
-      AppendQuoted(out, MemberName(parent, i), limit);
+      AppendQuoted(out, MemberName(parent, i), limit, flush);
       out += pretty ? u": " : u":";
     }
     open(Item(parent, i), childLevel);  // may grow the stack: frame is not used after this
+    flush();
   }
   return stack.empty() && out.size() <= limit;
 }
 
-void AppendUtf16Bytes(std::string& bytes, const std::u16string& text, bool bigEndian) {
+void AppendUtf16Bytes(std::string& bytes, std::u16string_view text, bool bigEndian) {
   bytes.reserve(bytes.size() + 2 * text.size());
   for (char16_t c : text) {
     char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
@@ -200,30 +222,34 @@ std::u16string JsonLinesText(const TJsonNode* node) {
 
 namespace {
 
-// Whether every member name and string value passes; without recursion.
+// Whether every member name and string value passes, in document order;
+// without recursion, holding one frame per level (not the children waiting).
 template <typename Passes>
 bool EveryText(const TJsonNode* node, Passes passes) {
-  std::vector<const TJsonNode*> pending{node};
-  while (!pending.empty()) {
-    const TJsonNode* next = pending.back();
-    pending.pop_back();
-    switch (Kind(next)) {
-      case jkString:
-        if (!passes(StringValue(next))) return false;
-        break;
+  struct TFrame {
+    const TJsonNode* Node;
+    int32_t Next;
+  };
+  std::vector<TFrame> stack;
+  auto visit = [&](const TJsonNode* item) {
+    switch (Kind(item)) {
+      case jkString: return passes(StringValue(item));
       case jkObject:
-      case jkArray: {
-        const bool object = Kind(next) == jkObject;
-        for (int32_t i = 0, n = Count(next); i < n; ++i) {
-          if (object && !passes(MemberName(next, i))) return false;
-          const TJsonNode* item = Item(next, i);
-          const TJsonNodeKind kind = Kind(item);
-          if (kind == jkString || kind == jkArray || kind == jkObject) pending.push_back(item);
-        }
-        break;
-      }
-      default: break;
+      case jkArray: stack.push_back({item, 0}); return true;
+      default: return true;
     }
+  };
+  if (!visit(node)) return false;
+  while (!stack.empty()) {
+    TFrame& frame = stack.back();
+    const TJsonNode* parent = frame.Node;
+    if (frame.Next == Count(parent)) {
+      stack.pop_back();
+      continue;
+    }
+    const int32_t i = frame.Next++;
+    if (Kind(parent) == jkObject && !passes(MemberName(parent, i))) return false;
+    if (!visit(Item(parent, i))) return false;  // may grow the stack: frame is not used after this
   }
   return true;
 }
@@ -242,7 +268,7 @@ bool CodePageHolds(std::u16string_view text) {
 // characters only inside names and strings, so one the code page lacks is
 // written as its \u escapes (a pair as two), which read back as it; all the
 // code page holds stays as it was.
-std::string ToAnsiEscaping(const std::u16string& text) {
+std::string ToAnsiEscaping(std::u16string_view text) {
   std::string bytes = platform::Utf16ToAnsi(text);
   if (platform::AnsiToUtf16(bytes) == text) return bytes;
   static constexpr char16_t kHex[] = u"0123456789ABCDEF";
@@ -278,7 +304,85 @@ std::string ToAnsiEscaping(const std::u16string& text) {
   return platform::Utf16ToAnsi(escaped);
 }
 
+size_t gSaveChunk = size_t{1} << 16;
+
+// A save's text on its way into the file: the writers fill Text, and each
+// time it holds a chunk it goes out in the file's encoding, so that the save
+// holds a chunk of text and its bytes, never the file's whole text. A chunk
+// never ends inside a surrogate pair, so every conversion sees whole
+// characters; the bytes' hash is taken as they pass.
+class TSaveStream {
+public:
+  TSaveStream(platform::TSafeFileWriter& file, const std::u16string& encodingName)
+      : FFile(file),
+        FEncoding(encodingName == u"ANSI"       ? TOut::Ansi
+                  : encodingName == u"UTF-16LE" ? TOut::Utf16LE
+                  : encodingName == u"UTF-16BE" ? TOut::Utf16BE
+                                                : TOut::Utf8),
+        FChunk(gSaveChunk) {
+    Text.reserve(FChunk + 64);
+    if (FEncoding == TOut::Utf16LE) Put("\xFF\xFE");
+    if (FEncoding == TOut::Utf16BE) Put("\xFE\xFF");
+  }
+
+  std::u16string Text;
+
+  size_t Piece() const { return FChunk; }
+  void operator()() {
+    if (Text.size() >= FChunk) Emit(false);
+  }
+  // The rest of the text; false when a write failed.
+  bool Finish() {
+    Emit(true);
+    return !FFile.Failed();
+  }
+  const TContentHasher& Hasher() const { return FHasher; }
+
+private:
+  enum class TOut { Utf8, Ansi, Utf16LE, Utf16BE };
+
+  void Emit(bool last) {
+    size_t n = Text.size();
+    if (!last && n > 0 && Text[n - 1] >= 0xD800 && Text[n - 1] <= 0xDBFF) --n;  // its low half comes next
+    const std::u16string_view chunk(Text.data(), n);
+    FBytes.clear();
+    switch (FEncoding) {
+      case TOut::Utf8: AppendUtf16AsUtf8(FBytes, chunk); break;
+      case TOut::Ansi: FBytes = ToAnsiEscaping(chunk); break;
+      case TOut::Utf16LE: AppendUtf16Bytes(FBytes, chunk, false); break;
+      case TOut::Utf16BE: AppendUtf16Bytes(FBytes, chunk, true); break;
+    }
+    Put(FBytes);
+    Text.erase(0, n);
+  }
+  void Put(std::string_view bytes) {
+    if (bytes.empty() || !FFile.Write(bytes)) return;
+    FHasher.Add(bytes);
+  }
+
+  platform::TSafeFileWriter& FFile;
+  const TOut FEncoding;
+  const size_t FChunk;
+  std::string FBytes;
+  TContentHasher FHasher;
+};
+
+// The save's text (JSON Lines or indented) through the stream.
+bool StreamJson(TSaveStream& stream, const TJsonNode* data, bool jsonLines) {
+  if (!jsonLines || Kind(data) != jkArray) {
+    AppendJson(stream.Text, data, 0, !jsonLines, SIZE_MAX, stream);
+  } else {
+    for (int32_t i = 0, count = Count(data); i < count; ++i) {
+      if (i > 0) stream.Text += u"\r\n";
+      AppendJson(stream.Text, Item(data, i), 0, false, SIZE_MAX, stream);
+    }
+  }
+  return stream.Finish();
+}
+
 } // namespace
+
+void SetSaveChunkForTesting(size_t units) { gSaveChunk = units > 0 ? units : 1; }
 
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data) {
   platform::TFileStamp written;
@@ -293,24 +397,13 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
     // Where the system would let a replace through (as an administrator),
     // the attribute still says the file is not to be written.
     if (platform::FileStampOf(fileName).ReadOnly) return false;
-    std::string bytes;
-    {
-      const std::u16string text = IsJsonLinesFileName(fileName) ? JsonLinesText(data) : PrettyJson(data);
-      if (encodingName == u"ANSI") {
-        bytes = ToAnsiEscaping(text);
-      } else if (encodingName == u"UTF-16LE") {
-        bytes = "\xFF\xFE";
-        AppendUtf16Bytes(bytes, text, false);
-      } else if (encodingName == u"UTF-16BE") {
-        bytes = "\xFE\xFF";
-        AppendUtf16Bytes(bytes, text, true);
-      } else {
-        bytes = Utf16ToUtf8(text);
-      }
-    }
-    if (!platform::WriteFileSafely(fileName, bytes)) return false;
+    platform::TSafeFileWriter file(fileName);
+    if (file.Failed()) return false;
+    TSaveStream stream(file, encodingName);
+    if (!StreamJson(stream, data, IsJsonLinesFileName(fileName)) || !file.Commit()) return false;
     written = platform::FileStampOf(fileName);
-    HashIntoStamp(written, bytes);
+    written.Hashed = written.Known && static_cast<uint64_t>(written.Size) == stream.Hasher().Size();
+    written.Hash = written.Hashed ? stream.Hasher().Value() : 0;
     return true;
   } catch (...) {
     return false;

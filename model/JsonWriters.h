@@ -49,7 +49,9 @@ bool JsonTextsWriteExactly(const TJsonNode* node);
 // Writes the document anew (JSON Lines for a ".jsonl" name, else indented) in
 // the named encoding: "ANSI" (a character the code page lacks as its \u
 // escape), "UTF-16LE" and "UTF-16BE" (with their mark), any other name UTF-8
-// without a mark. The file is replaced in one step, so a
+// without a mark. The text streams into a temporary file in chunks, so a save
+// holds a chunk beside the document whatever its size; the bytes are those
+// of the text writers above. The file is replaced in one step, so a
 // failure leaves it as it was. False on any failure, and without touching the
 // file when a name or value would not be written as it is
 // (JsonTextsWriteExactly) or the file is read-only; never throws.
@@ -58,5 +60,9 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
 // hash of the bytes written (a later save compares the file with these).
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
                   platform::TFileStamp& written);
+
+// The chunk in which a save streams its text, in UTF-16 units (65,536 by
+// default); tests make it small so that chunks end at every place.
+void SetSaveChunkForTesting(size_t units);
 
 } // namespace quorvel

@@ -83,10 +83,35 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
 // The stamp of the file now; Known false when there is no file of that name.
 TFileStamp FileStampOf(const std::u16string& fileName);
 
-// Writes bytes as the file's new content without ever leaving it half
-// written: a temporary file in the same folder is written and flushed, then
-// replaces the file in one step. On any failure the file stays as it was and
-// the temporary file is removed.
+// A file's new content written piece by piece without ever leaving it half
+// written: the pieces go into a temporary file in the same folder, which
+// Commit flushes and puts in the file's place in one step. On any failure, and
+// when the writer ends without Commit, the file stays as it was and the
+// temporary file is removed.
+class TSafeFileWriter {
+public:
+  // Creates the temporary file; Failed() tells when it could not.
+  explicit TSafeFileWriter(const std::u16string& fileName);
+  ~TSafeFileWriter();
+  TSafeFileWriter(const TSafeFileWriter&) = delete;
+  TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
+
+  // Appends bytes; false (and every later call false) once a write failed.
+  bool Write(std::string_view bytes);
+  // Flushes, closes and replaces the file; true when the new content is in place.
+  bool Commit();
+  bool Failed() const { return FFailed; }
+
+private:
+  void Discard();
+
+  std::u16string FFileName;
+  std::u16string FTemporary;
+  intptr_t FHandle = -1;  // the temporary file's handle (descriptor natively); -1: none
+  bool FFailed = false;
+};
+
+// The same in one piece: bytes as the file's new content.
 bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes);
 
 } // namespace quorvel::platform

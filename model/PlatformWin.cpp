@@ -375,7 +375,11 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
   return true;
 }
 
-bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+namespace {
+HANDLE FileHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+} // namespace
+
+TSafeFileWriter::TSafeFileWriter(const std::u16string& fileName) : FFileName(fileName) {
   const std::u16string folder = FolderOf(fileName);
   // The rename gives the file the temporary file's attributes: carry over
   // the ones a user sets on purpose.
@@ -387,30 +391,66 @@ bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
   // A short name in the target's folder, so that the final rename stays on
   // one volume and is atomic.
   static unsigned counter = 0;
-  std::u16string temp;
-  TUniqueFile file;
-  for (int attempt = 0; attempt < 32 && !file.Valid(); ++attempt) {
+  for (int attempt = 0; attempt < 32 && FHandle == -1; ++attempt) {
     unsigned tag = (GetCurrentProcessId() * 2654435761u) ^ static_cast<unsigned>(GetTickCount64()) ^ (++counter * 40503u);
-    temp = folder + u"~qv";
+    std::u16string temp = folder + u"~qv";
     for (int shift = 28; shift >= 0; shift -= 4) temp += u"0123456789ABCDEF"[(tag >> shift) & 15];
     temp += u".tmp";
-    temp = WithinLengthLimit(temp);
-    file = TUniqueFile(Injected(TSaveStep::CreateTemporary, ERROR_ACCESS_DENIED)
-                           ? INVALID_HANDLE_VALUE
-                           : CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
-    if (!file.Valid()) {
-      DWORD err = GetLastError();
-      if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return false;
+    // Named before it exists: nothing that could throw lies between its
+    // creation and the owner that removes it.
+    FTemporary = WithinLengthLimit(temp);
+    HANDLE file = Injected(TSaveStep::CreateTemporary, ERROR_ACCESS_DENIED)
+                      ? INVALID_HANDLE_VALUE
+                      : CreateFileW(Wide(FTemporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      FHandle = reinterpret_cast<intptr_t>(file);
+      break;
     }
+    const DWORD err = GetLastError();
+    FTemporary.clear();  // another's file, or none: not ours to remove
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
   }
-  if (!file.Valid()) return false;
-  bool ok = WriteAll(file.Get(), bytes) && !Injected(TSaveStep::Flush, ERROR_IO_DEVICE) && FlushFileBuffers(file.Get());
+  FFailed = FHandle == -1;
+}
+
+TSafeFileWriter::~TSafeFileWriter() { Discard(); }
+
+bool TSafeFileWriter::Write(std::string_view bytes) {
+  if (FFailed) return false;
+  if (!WriteAll(FileHandle(FHandle), bytes)) Discard();
+  return !FFailed;
+}
+
+bool TSafeFileWriter::Commit() {
+  if (FFailed) return false;
+  TUniqueFile file(FileHandle(FHandle));
+  FHandle = -1;
+  bool ok = !Injected(TSaveStep::Flush, ERROR_IO_DEVICE) && FlushFileBuffers(file.Get());
   ok = file.Close() && !Injected(TSaveStep::Close, ERROR_DISK_FULL) && ok;
   // One rename: either the new content is in place or the old file is untouched.
   ok = ok && !Injected(TSaveStep::Replace, ERROR_ACCESS_DENIED) &&
-       MoveFileExW(Wide(temp), Wide(fileName), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileW(Wide(temp));
+       MoveFileExW(Wide(FTemporary), Wide(FFileName), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (ok) FTemporary.clear();
+  else Discard();
   return ok;
+}
+
+void TSafeFileWriter::Discard() {
+  FFailed = true;
+  if (FHandle != -1) CloseHandle(FileHandle(FHandle));
+  FHandle = -1;
+  if (!FTemporary.empty()) {
+    // The failure's reason outlasts the clean-up.
+    const DWORD reason = GetLastError();
+    DeleteFileW(Wide(FTemporary));
+    SetLastError(reason);
+  }
+  FTemporary.clear();
+}
+
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+  TSafeFileWriter writer(fileName);
+  return writer.Write(bytes) && writer.Commit();
 }
 
 } // namespace quorvel::platform

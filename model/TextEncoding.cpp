@@ -168,9 +168,13 @@ bool IsWellFormedUtf16(std::u16string_view utf16) {
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
   std::string out;
+  AppendUtf16AsUtf8(out, utf16);
+  return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16) {
   const char16_t* p = utf16.data();
   AppendUnitsAsUtf8(out, utf16.size(), [p](size_t i) { return char32_t(p[i]); });
-  return out;
 }
 
 } // namespace quorvel

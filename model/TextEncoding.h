@@ -51,5 +51,6 @@ bool IsWellFormedUtf16(std::u16string_view utf16);
 
 // UTF-16 to UTF-8; a lone surrogate becomes "?".
 std::string Utf16ToUtf8(std::u16string_view utf16);
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16);  // the same, appended
 
 } // namespace quorvel

@@ -5,7 +5,9 @@
 // all, and then the file keeps its bytes. With "ANSI", the input's text in
 // the code page is also loaded as a file: a document that the viewer would
 // save over it must come back the same. The first byte picks the form: bit 0
-// reads JSON Lines and saves under a ".jsonl" name. QUORVEL_FUZZ_ENCODING
+// reads JSON Lines and saves under a ".jsonl" name; the other bits choose the
+// chunk in which the save streams its text, whose bytes must be exactly those
+// of the text writers' whole text. QUORVEL_FUZZ_ENCODING
 // (UTF-8, UTF-16LE, UTF-16BE or ANSI) limits the run to one encoding.
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "model/Platform.h"
 #include "model/TextEncoding.h"
 #include "model/uJsonModel.h"
+#include "tests/model/WholeTextBytes.h"
 
 using namespace quorvel;
 
@@ -134,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!(lines ? ParseJsonLines(text, root, more, replaced) : ParseJsonText(text, root, more, replaced))) return 0;
   const bool exact = JsonTextsWriteExactly(root);
   const std::u16string written = lines ? JsonLinesText(root) : PrettyJson(root);
+  SetSaveChunkForTesting(1 + (data[0] >> 1));
   const std::string name = gFolder + (lines ? "/data.jsonl" : "/data.json");
   const std::u16string file = Utf8ToUtf16(name);
 
@@ -147,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     Check(SaveJsonFile(file, encoding, root));
+    Check(FileBytes(name) == testing_support::WholeTextBytes(written, encoding));
     TJsonNode* back = nullptr;
     std::u16string found;
     TLoadFacts facts;

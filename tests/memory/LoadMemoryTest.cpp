@@ -1,5 +1,5 @@
 // The loader's memory: what a load holds at its peak, and a load that runs
-// out of memory. This program counts every block of operator new and can make
+// out of memory; and what a save holds beside the document. This program counts every block of operator new and can make
 // the n-th one fail, so it is a program of its own: the other tests keep the
 // sanitizers' own operator new.
 #include <gtest/gtest.h>
@@ -146,6 +146,78 @@ TEST(LoadMemory, RunningOutOfMemoryFailsTheLoad) {
       if (!failedHere || ::testing::Test::HasFailure()) break;
     }
   }
+}
+
+// A save streams the document into the file: beside the document it holds
+// a bounded buffer, not the file's text, in every encoding and for JSON Lines,
+// also for a value longer than the buffer.
+TEST(SaveMemory, SaveHoldsABoundedBufferWhateverTheSize) {
+  JsonModelInit();
+  TJsonNode* doc = NewArray();
+  for (int i = 0; i < 30000; ++i) {
+    TJsonNode* record = NewObject();
+    AddMemberString(record, "name", "record " + std::to_string(i) + " \xC3\xA9t\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC \"q\"\t");
+    AddMemberFloat(record, "value", i * 0.5);
+    AddMember(record, "list", NewArray());
+    AddElement(Item(record, 2), NewInteger(i));
+    AddElement(doc, record);
+  }
+  AddString(doc, Repeated("", "long \xF0\x9F\x98\x80 value \x01 ", 100000, ""));
+  constexpr int64_t kBound = 4 << 20;
+  TTempFolder folder("save-memory");
+  for (const char* name : {"data.json", "data.jsonl"}) {
+    const std::u16string file = (folder.Path() / name).u16string();
+    for (const char16_t* encoding : {u"UTF-8", u"UTF-16LE", u"UTF-16BE", u"ANSI"}) {
+      SCOPED_TRACE(std::string(name) + " " + Utf16ToUtf8(encoding));
+      bool saved = false;
+      const int64_t peak = PeakOf([&] { saved = SaveJsonFile(file, encoding, doc); });
+      EXPECT_TRUE(saved);
+      EXPECT_GT(std::filesystem::file_size(folder.Path() / name), uint64_t{3} << 20);
+      EXPECT_LT(peak, kBound) << "the save held " << peak << " bytes";
+    }
+  }
+  FreeNode(doc);
+}
+
+// Memory that runs out part way through a save, with the temporary file
+// already written to: the save fails, the file keeps its bytes and no
+// temporary file stays; in every encoding.
+TEST(SaveMemory, RunningOutOfMemoryKeepsTheFile) {
+  JsonModelInit();
+  TJsonNode* doc = nullptr;
+  ASSERT_TRUE(ParseJsonText("{\"a\":[1.50,\"\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\"],\"b\":{\"c\":null}}", doc));
+  SetSaveChunkForTesting(4);
+  TTempFolder folder("save-memory");
+  const std::string old = "[\"old\",   1]";
+  for (const std::u16string encoding : {u"UTF-8", u"UTF-16LE", u"ANSI"}) {
+    SCOPED_TRACE(Utf16ToUtf8(encoding));
+    std::string saved;
+    {
+      const auto file = folder.Write("data.json", old);
+      ASSERT_TRUE(SaveJsonFile(file.u16string(), encoding, doc));
+      saved = TTempFolder::Read(file);
+    }
+    for (int64_t n = 0;; ++n) {
+      const auto file = folder.Write("data.json", old);
+      const std::u16string name = file.u16string();
+      struck.store(false);
+      allocationsLeft.store(n);
+      const bool ok = SaveJsonFile(name, encoding, doc);
+      allocationsLeft.store(-1);
+      const bool failedHere = struck.load();
+      EXPECT_EQ(ok, !failedHere) << "allocation " << n;
+      // Natively the stamp taken after the replace needs memory too: the
+      // file then holds the whole new text, never a part of it.
+      const std::string now = TTempFolder::Read(file);
+      if (!ok && now != saved) {
+        EXPECT_EQ(now, old) << "allocation " << n;
+      }
+      EXPECT_EQ(folder.Listing(), "data.json;") << "allocation " << n;
+      if (!failedHere || ::testing::Test::HasFailure()) break;
+    }
+  }
+  SetSaveChunkForTesting(1u << 16);
+  FreeNode(doc);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/ContentHash.h"
 #include "model/JsonLoader.h"
@@ -12,12 +13,17 @@
 #include "tests/model/FileFaults.h"
 #include "tests/model/TempFolder.h"
 #include "tests/model/Utf16Bytes.h"
+#include "tests/model/WholeTextBytes.h"
+#ifndef _WIN32
+#include "tests/native/PlatformNative.h"
+#endif
 
 using namespace quorvel;
 using namespace std::string_literals;
 using quorvel::testing_support::Name;
 using quorvel::testing_support::TTempFolder;
 using quorvel::testing_support::Utf16Bytes;
+using quorvel::testing_support::WholeTextBytes;
 
 namespace {
 
@@ -37,6 +43,74 @@ struct TLoaded {
 const std::u16string kPretty = u"{\r\n  \"a\": [\r\n    1.50,\r\n    \"\u00E9\"\r\n  ],\r\n  \"b\": 7\r\n}";
 
 } // namespace
+
+// A save streams its text in chunks: whatever the chunk, and wherever one
+// ends (inside a long value, an escape, a character of two, three or four
+// UTF-8 bytes, a surrogate pair), the file holds exactly the bytes of the
+// whole text, in every encoding and for JSON Lines, and the stamp has their hash.
+TEST(SaveJsonFile, StreamedBytesAreThoseOfTheWholeText) {
+  std::string records = "[";
+  for (int i = 0; i < 3000; ++i) {
+    records += i ? ",{\"id\":" : "{\"id\":";
+    records += std::to_string(i);
+    records += ",\"name\":\"r\xC3\xA9" "cord \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80\\u0001\\\"\",\"v\":[1.50,true,null]}";
+  }
+  records += "]";
+  const std::string emoji = "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82";
+  struct TDocument {
+    const char* what;
+    std::string text;
+    std::vector<size_t> chunks;
+  } documents[] = {
+      {"every kind of value",
+       R"({"a":"plain","\u00e9":"\u00e9t\u00e9 \u6771\u4eac \ud83d\ude00 x","s":"\u0001\"\\\/\t\r\n","n":[1.50,-0,18446744073709551615,2e3,-7],"e":{},"l":[],"t":true,"z":null,"deep":[[{"k":"\ud83d\ude00\u20ac"}]]})",
+       {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 64}},
+      {"pairs at every offset", "[\"" + emoji + "\",\"x" + emoji + "\",\"xx" + emoji + "\",\"xxx" + emoji + "\"]",
+       {1, 2, 3, 5, 7, 11}},
+      {"a scalar root", "\"\xE4\xB8\xAD\xE2\x82\xAC" + emoji + "\"", {1, 2, 3}},
+      {"an empty array", "[]", {1}},
+      {"records longer than a chunk", records, {1000, 1u << 16}},
+  };
+  std::vector<unsigned> codePages = {0};
+#ifndef _WIN32
+  codePages.push_back(65001);  // the code page holds every character: pairs pass through it whole
+#endif
+  TTempFolder folder;
+  for (const TDocument& d : documents) {
+    TJsonNode* doc = nullptr;
+    ASSERT_TRUE(ParseJsonText(d.text, doc, 1252u)) << d.what;
+    for (const char* name : {"data.json", "data.jsonl"}) {
+      const auto file = folder.Path() / name;
+      const std::u16string text = IsJsonLinesFileName(Name(file)) ? JsonLinesText(doc) : PrettyJson(doc);
+      for (unsigned codePage : codePages) {
+#ifndef _WIN32
+        if (codePage) platform::native::SetAnsiCodePage(codePage);
+#endif
+        for (const char16_t* encoding : {u"UTF-8", u"ANSI", u"UTF-16LE", u"UTF-16BE"}) {
+          const std::string expected = WholeTextBytes(text, encoding);
+          for (size_t chunk : d.chunks) {
+            SCOPED_TRACE(std::string(d.what) + ", " + name + ", " + Utf16ToUtf8(encoding) + ", chunk " +
+                         std::to_string(chunk) + (codePage ? ", code page " + std::to_string(codePage) : ""));
+            SetSaveChunkForTesting(chunk);
+            platform::TFileStamp written;
+            ASSERT_TRUE(SaveJsonFile(Name(file), encoding, doc, written));
+            const std::string bytes = TTempFolder::Read(file);
+            EXPECT_EQ(bytes, expected);
+            EXPECT_TRUE(written.Hashed);
+            EXPECT_EQ(written.Hash, ContentHash(bytes));
+          }
+        }
+#ifndef _WIN32
+        platform::native::SetAnsiCodePage(1252);
+#endif
+      }
+      std::filesystem::remove(file);
+    }
+    FreeNode(doc);
+  }
+  SetSaveChunkForTesting(1u << 16);
+  EXPECT_EQ(folder.Listing(), "");
+}
 
 TEST(SaveJsonFile, RoundTripInEachEncoding) {
   const std::string utf8 = Utf16ToUtf8(kPretty);

@@ -173,26 +173,69 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
   return ok;
 }
 
-bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+TSafeFileWriter::TSafeFileWriter(const std::u16string& fileName) : FFileName(fileName) {
   const std::string target = NarrowName(fileName);
   size_t cut = target.find_last_of('/');
   std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
   static unsigned counter = 0;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 32 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < 32 && FHandle < 0; ++attempt) {
     char name[32];
     std::snprintf(name, sizeof name, "~qv%08X.tmp", (unsigned(::getpid()) * 2654435761u) ^ (++counter * 40503u));
-    temp = folder + name;
-    fd = Injected(TSaveStep::CreateTemporary, EACCES) ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return false;
+    const std::string temp = folder + name;
+    // Named before it exists, as on Windows.
+    FTemporary = Utf8ToUtf16(temp);
+    int fd = Injected(TSaveStep::CreateTemporary, EACCES) ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      FHandle = fd;
+      break;
+    }
+    const int err = errno;
+    FTemporary.clear();
+    if (err != EEXIST) break;
   }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && !Injected(TSaveStep::Flush, EIO) && ::fsync(fd) == 0;
+  FFailed = FHandle < 0;
+}
+
+TSafeFileWriter::~TSafeFileWriter() { Discard(); }
+
+bool TSafeFileWriter::Write(std::string_view bytes) {
+  if (FFailed) return false;
+  if (!WriteAll(static_cast<int>(FHandle), bytes)) Discard();
+  return !FFailed;
+}
+
+bool TSafeFileWriter::Commit() {
+  if (FFailed) return false;
+  const int fd = static_cast<int>(FHandle);
+  FHandle = -1;
+  bool ok = !Injected(TSaveStep::Flush, EIO) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && !Injected(TSaveStep::Close, ENOSPC) && ok;
-  ok = ok && !Injected(TSaveStep::Replace, EACCES) && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
+  ok = ok && !Injected(TSaveStep::Replace, EACCES) &&
+       ::rename(NarrowName(FTemporary).c_str(), NarrowName(FFileName).c_str()) == 0;
+  if (ok) FTemporary.clear();
+  else Discard();
   return ok;
+}
+
+void TSafeFileWriter::Discard() {
+  FFailed = true;
+  if (FHandle >= 0) ::close(static_cast<int>(FHandle));
+  FHandle = -1;
+  if (!FTemporary.empty()) {
+    const int reason = errno;
+    try {
+      ::unlink(NarrowName(FTemporary).c_str());
+    } catch (...) {
+      // The name takes memory here (not on Windows): none left, the file stays.
+    }
+    errno = reason;
+  }
+  FTemporary.clear();
+}
+
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+  TSafeFileWriter writer(fileName);
+  return writer.Write(bytes) && writer.Commit();
 }
 
 } // namespace quorvel::platform
