@@ -1,6 +1,8 @@
 // What opening the Text page costs for the root of a large document, beside
 // RapidJSON's DOM parse of the same bytes in the same process: the time until
-// the page shows, the memory it takes, and one colouring pass after a scroll.
+// the page shows, the memory it takes, and one colouring pass after a scroll;
+// and what long lines of content that the rich edit lays out slowly cost
+// beside plain letters (TextPage.LongLines, LinesOfOneLength, ContentProbe).
 // Windows only (a real rich edit); run through tools/bench.sh, for example
 //   tools/bench.sh 'TextPage*'
 #include "tests/bench/BenchCommon.h"
@@ -308,13 +310,16 @@ TEST(TextPage, LinesOfOneLength) {
   }
 }
 
+// What in a line's content costs the control: pages of 500-character lines
+// of one repeated piece, some 120,000 characters in all (fewer where the
+// page's layout cost cuts them).
 TEST(TextPage, ContentProbe) {
   TBenchSettings settings;
   TBenchHost host;
   WarmTextPage(host, settings);
   const std::vector<TContent> probes = {
       {"b", "b", 1}, {"abcdefghij", "abcdefghij", 10}, {"aB3aB3", "aB3", 3}, {"0123456789", "0123456789", 10},
-      {"a+b/", "a+b/", 4}, {"ab..", "ab..", 4}, {"backslashes", R"(ab\\)", 6}, {"quotes", R"(ab"")", 6},
+      {"a+b/", "a+b/", 4}, {"ab..", "ab..", 4}, {"backslashes", R"(ab\\)", 4}, {"quotes", R"(ab\"\")", 6},
       {"u0001", R"(\u0001)", 6}, {"blank words", "ab cd ", 6}, {"CJK", "\xE6\x9D\xB1", 1}, {"latin1", "\xC3\xA9", 1},
   };
   for (const TContent& content : probes) {
@@ -323,7 +328,7 @@ TEST(TextPage, ContentProbe) {
     for (size_t total = 0; total < 120000; total += 500) json += "\"" + value + "\",";
     json += "\"tail\"]";
     TPageFigures f = MeasurePage(host, settings, json);
-    std::printf("%-26s %9.3f %9.3f\n", content.name, f.show, f.end);
+    std::printf("%-26s show %6.3f s  Ctrl+End %6.3f s\n", content.name, f.show, f.end);
     std::fflush(stdout);
   }
 }
