@@ -36,17 +36,19 @@ namespace {
 constexpr size_t kLineCutMarkLength = std::size(kTextLineCutMark) - 1;
 
 // Wine's rich edit spends far more on a change between letters, digits,
-// punctuation and characters beyond the BMP than on a character (about 15
-// against 2 microseconds): blanks and line breaks take part in neither.
-enum class TCharClass : uint8_t { Blank, Letter, Digit, Punctuation, Supplementary };
+// characters beyond the BMP and one punctuation character and another than
+// on a character (some 15 against 2 microseconds); blanks and line breaks
+// take part in none.
+using TCharClass = uint32_t;
+constexpr TCharClass kBlank = 0, kLetter = 1, kDigit = 2, kSupplementary = 3;
 constexpr size_t kLayoutCostPerChange = 8;
 
 TCharClass ClassOf(char16_t c) {
-  if (c == u' ' || c == u'\r' || c == u'\n' || c == u'\t') return TCharClass::Blank;
-  if (c >= 0xD800 && c <= 0xDFFF) return TCharClass::Supplementary;
-  if (c >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return TCharClass::Letter;
-  if (c >= u'0' && c <= u'9') return TCharClass::Digit;
-  return TCharClass::Punctuation;
+  if (c == u' ' || c == u'\r' || c == u'\n' || c == u'\t') return kBlank;
+  if (c >= 0xD800 && c <= 0xDFFF) return kSupplementary;
+  if (c >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return kLetter;
+  if (c >= u'0' && c <= u'9') return kDigit;
+  return 0x100 + c;  // each punctuation character a class of its own
 }
 
 // The indented text of PrettyJson, written line by line: a line longer than
@@ -140,8 +142,8 @@ class TPageWriter {
     for (size_t i = lineStart_; i < out_.size() && costCut_ == std::u16string::npos; ++i) {
       const TCharClass next = ClassOf(out_[i]);
       cost_ += 1;
-      if (next != TCharClass::Blank) {
-        if (next != last_ && last_ != TCharClass::Blank) cost_ += kLayoutCostPerChange;
+      if (next != kBlank) {
+        if (next != last_ && last_ != kBlank) cost_ += kLayoutCostPerChange;
         last_ = next;
       }
       if (cost_ > costLimit_) costCut_ = i;
@@ -160,7 +162,7 @@ class TPageWriter {
   size_t costLimit_ = SIZE_MAX;
   size_t cost_ = 0;
   size_t costCut_ = std::u16string::npos;
-  TCharClass last_ = TCharClass::Blank;
+  TCharClass last_ = kBlank;
 };
 
 } // namespace

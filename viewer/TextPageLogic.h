@@ -35,8 +35,8 @@ extern const char16_t kTextCutMark[];
 constexpr size_t kTextLineCharLimit = 1000;
 
 // The most layout cost the page takes: each character counts one, and each
-// change between letters, digits, punctuation and characters beyond the BMP
-// eight more, which the control lays out far slower than plain letters. A
+// change between letters, digits, characters beyond the BMP and one
+// punctuation character and another eight more, which the control lays out far slower than plain letters. A
 // page of records holds about as many characters as ever, one of base64 or
 // escapes fewer, so that no content takes much longer than plain letters.
 constexpr size_t kTextPageCostLimit = 3 * kTextPageCharLimit;

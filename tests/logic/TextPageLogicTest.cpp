@@ -232,7 +232,7 @@ TEST(TextPageLogicTest, LinesWithinTheLimitAreTheIndentedText) {
 }
 
 // Content the control lays out slowly (changes between letters, digits and
-// punctuation) fills less of the page than plain letters; records fill it.
+// punctuation) fills less of the page than plain letters; records most of it.
 TEST(TextPageLogicTest, SlowContentFillsLessOfThePage) {
   auto page = [](const std::string& piece, int pieces, int elements) {
     std::string value;
@@ -254,9 +254,10 @@ TEST(TextPageLogicTest, SlowContentFillsLessOfThePage) {
   };
   const Case cases[] = {
       {"letters", page("b", 900, 200), kTextPageCharLimit - kTextCutLinePart, kTextPageCharLimit},
-      {"records", TextPageText(doc.root()), kTextPageCharLimit - kTextCutLinePart, kTextPageCharLimit},
+      {"records", TextPageText(doc.root()), kTextPageCharLimit * 2 / 3, kTextPageCharLimit},
       {"letters and punctuation", page("a+b/", 225, 200), kTextPageCharLimit / 8, kTextPageCharLimit / 2},
       {"escapes", page(R"(ab\u0001\\\")", 75, 200), kTextPageCharLimit / 4, kTextPageCharLimit * 3 / 4},
+      {"escaped quotes", page(R"(ab\"\")", 150, 200), kTextPageCharLimit / 8, kTextPageCharLimit / 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
