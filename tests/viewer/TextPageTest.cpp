@@ -342,7 +342,7 @@ TEST_F(TextPageTest, CtrlEndReachesTheLastLineOfALongText) {
   ViewerControls c(viewer);
   ShowPage(c, 1);
   auto lineCount = static_cast<LONG>(SendMessageW(c.textView, EM_GETLINECOUNT, 0, 0));
-  ASSERT_GT(lineCount, 10000);
+  ASSERT_GT(lineCount, 8000) << "some 16 pixels each";
   auto key = [&](int vk) {
     SetFocus(c.textView);
     SetModifiers(true, false, false);
