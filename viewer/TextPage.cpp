@@ -230,7 +230,7 @@ void TJsonViewer::SelectCellTextInTextView() {
     if (!complete) return;
   }
   int32_t start = 0, length = 0;
-  if (!FindTextViewRange(PageText(FTextView), search, start, length)) return;
+  if (!FindCellTextViewRange(PageText(FTextView), search, start, length)) return;
   CHARRANGE range = {start, start + length};
   SendMessageW(FTextView, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
   SendMessageW(FTextView, EM_SCROLLCARET, 0, 0);

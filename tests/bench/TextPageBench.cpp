@@ -1,6 +1,8 @@
 // What opening the Text page costs for the root of a large document, beside
 // RapidJSON's DOM parse of the same bytes in the same process: the time until
-// the page shows, the memory it takes, and one colouring pass after a scroll.
+// the page shows, the memory it takes, and one colouring pass after a scroll;
+// and what long lines of content that the rich edit lays out slowly cost
+// beside plain letters (TextPage.LongLines, LinesOfOneLength, ContentProbe).
 // Windows only (a real rich edit); run through tools/bench.sh, for example
 //   tools/bench.sh 'TextPage*'
 #include "tests/bench/BenchCommon.h"
@@ -166,6 +168,169 @@ void TextPageBeside(const std::string& name) {
   double close = bench::Seconds([&] { CloseViewer(viewer); });
   bench::Report("viewer closes (for comparison)", close, parse);
   bench::Report("then a small node's page (the root's text goes)", leave, parse);
+}
+
+// Long lines of content that the rich edit lays out slowly, beside plain
+// letters of the same length: the Text tab's time until it shows and
+// Ctrl+End's, as the root (one string) and inside a container (a member of
+// an object in an array), and pages of many lines of one length each.
+struct TContent {
+  const char* name;
+  std::string piece;  // JSON source of a string's content, repeated
+  size_t units;       // page characters of one piece
+};
+
+std::string Utf8(uint32_t c) {
+  return {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 63)),
+          static_cast<char>(0x80 | ((c >> 6) & 63)), static_cast<char>(0x80 | (c & 63))};
+}
+
+std::vector<TContent> LongContents() {
+  std::string base64;
+  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  uint32_t seed = 12345;
+  for (int i = 0; i < 100; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    base64 += alphabet[(seed >> 16) & 63];
+  }
+  std::string emoji, mixed;
+  for (uint32_t i = 0; i < 10; ++i) {
+    emoji += Utf8(0x1F600 + i);
+    mixed += "\xE6\x9D\xB1\xE4\xBA\xAC" + Utf8(0x1F600 + i) + "\xE5\xA4\xA7";  // two CJK, an emoji, one CJK
+  }
+  return {{"letters b", std::string(100, 'b'), 100},
+          {"base64", base64, 100},
+          {"escapes ab\\u0001\\\\\\\"", R"(ab\u0001\\\")", 12},
+          {"emoji", emoji, 20},
+          {"CJK with emoji", mixed, 50}};
+}
+
+// The content repeated to about units page characters.
+std::string Repeat(const TContent& content, size_t units) {
+  std::string out;
+  for (size_t n = 0; n + content.units <= units; n += content.units) out += content.piece;
+  return out;
+}
+
+void SetCtrl(bool down) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+// Ctrl+End as a keyboard sends it, to the text view with the focus.
+void CtrlEnd(HWND text) {
+  SetFocus(text);
+  SetCtrl(true);
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(VK_END, MAPVK_VK_TO_VSC)) << 16 | LPARAM{1} << 24;
+  PostMessageW(text, WM_KEYDOWN, VK_END, 1 | scan);
+  bench::Pump();
+  PostMessageW(text, WM_KEYUP, VK_END, 1 | scan | LPARAM{1} << 30 | LPARAM{1} << 31);
+  bench::Pump();
+  SetCtrl(false);
+  UpdateWindow(text);
+}
+
+struct TPageFigures {
+  double show = 0, end = 0;
+  bool after = false;  // the text after the long value shows
+};
+
+TPageFigures MeasurePage(TBenchHost& host, TBenchSettings& settings, const std::string& json) {
+  bench::fs::path file = bench::fs::temp_directory_path() / "quorvel-bench-long-line.json";
+  std::ofstream(file, std::ios::binary) << json;
+  settings.Write();
+  TPageFigures figures;
+  HWND viewer = host.Open(file);
+  if (!viewer) return figures;
+  HWND tree = Child(viewer, kTreeId);
+  auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+  bench::Pump();
+  HWND text = Child(viewer, kTextViewId);
+  figures.show = bench::Seconds([&] { ShowTextPage(viewer); });
+  text = Child(viewer, kTextViewId);
+  figures.end = bench::Seconds([&] { CtrlEnd(text); });
+  int length = GetWindowTextLengthW(text);
+  std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
+  shown.resize(static_cast<size_t>(GetWindowTextW(text, shown.data(), length + 1)));
+  figures.after = shown.find(L"\"tail\"") != std::wstring::npos;
+  CloseViewer(viewer);
+  bench::Pump();
+  bench::fs::remove(file);
+  return figures;
+}
+
+void WarmTextPage(TBenchHost& host, TBenchSettings& settings) {
+  TPageFigures warm = MeasurePage(host, settings, R"({"a": [1, true, null, "x", "tail"]})");
+  (void)warm;
+}
+
+TEST(TextPage, LongLines) {
+  TBenchSettings settings;
+  TBenchHost host;
+  WarmTextPage(host, settings);
+  constexpr size_t kUnits = 140000;
+  std::printf("One value of %zu page characters; ready: the Text tab shows; bound: 3 x letters + 0.5 s\n", kUnits);
+  std::printf("%-26s %-10s %9s %9s %9s %s\n", "content", "place", "show s", "bound s", "Ctrl+End", "tail shows");
+  double letters[2] = {0, 0};
+  for (const TContent& content : LongContents()) {
+    std::string value = Repeat(content, kUnits);
+    const std::string docs[2] = {"\"" + value + "\"",
+                                 R"({"before": 1, "items": [{"id": 1, "data": ")" + value +
+                                     R"(", "after": "tail"}], "last": true})"};
+    for (int place = 0; place < 2; ++place) {
+      TPageFigures f = MeasurePage(host, settings, docs[place]);
+      if (letters[place] == 0) letters[place] = f.show;
+      std::printf("%-26s %-10s %9.3f %9.3f %9.3f %s\n", content.name, place ? "container" : "root", f.show,
+                  3 * letters[place] + 0.5, f.end, place == 0 ? "-" : f.after ? "yes" : "no");
+      std::fflush(stdout);
+    }
+  }
+}
+
+// Pages of many lines of one length: where the control stays fast.
+TEST(TextPage, LinesOfOneLength) {
+  TBenchSettings settings;
+  TBenchHost host;
+  WarmTextPage(host, settings);
+  std::printf("An array of strings of one length, some 120,000 page characters in all\n");
+  std::printf("%-26s %8s %9s %9s\n", "content", "line", "show s", "Ctrl+End");
+  for (const TContent& content : LongContents()) {
+    for (size_t line : {250u, 500u, 1000u, 2000u, 4000u, 8000u}) {
+      std::string value = Repeat(content, line);
+      std::string json = "[";
+      for (size_t total = 0; total < 120000; total += line) json += "\"" + value + "\",";
+      json += "\"tail\"]";
+      TPageFigures f = MeasurePage(host, settings, json);
+      std::printf("%-26s %8zu %9.3f %9.3f\n", content.name, line, f.show, f.end);
+      std::fflush(stdout);
+    }
+  }
+}
+
+// What in a line's content costs the control: pages of 500-character lines
+// of one repeated piece, some 120,000 characters in all (fewer where the
+// page's layout cost cuts them).
+TEST(TextPage, ContentProbe) {
+  TBenchSettings settings;
+  TBenchHost host;
+  WarmTextPage(host, settings);
+  const std::vector<TContent> probes = {
+      {"b", "b", 1}, {"abcdefghij", "abcdefghij", 10}, {"aB3aB3", "aB3", 3}, {"0123456789", "0123456789", 10},
+      {"a+b/", "a+b/", 4}, {"ab..", "ab..", 4}, {"backslashes", R"(ab\\)", 4}, {"quotes", R"(ab\"\")", 6},
+      {"u0001", R"(\u0001)", 6}, {"blank words", "ab cd ", 6}, {"CJK", "\xE6\x9D\xB1", 1}, {"latin1", "\xC3\xA9", 1},
+  };
+  for (const TContent& content : probes) {
+    std::string value = Repeat(content, 500);
+    std::string json = "[";
+    for (size_t total = 0; total < 120000; total += 500) json += "\"" + value + "\",";
+    json += "\"tail\"]";
+    TPageFigures f = MeasurePage(host, settings, json);
+    std::printf("%-26s show %6.3f s  Ctrl+End %6.3f s\n", content.name, f.show, f.end);
+    std::fflush(stdout);
+  }
 }
 
 TEST(TextPage, Objects70000) { TextPageBeside("objects-70000.json"); }

@@ -163,7 +163,151 @@ TEST(TextPageLogicTest, ALongLineIsCutAtTheLimit) {
     Doc doc(c.json);
     ASSERT_NE(doc.root(), nullptr);
     std::u16string full = PrettyJson(doc.root());
-    EXPECT_EQ(TextPageText(doc.root(), c.limit), full.substr(0, c.shown) + u"\r\n" + kTextCutMark);
+    EXPECT_EQ(TextPageText(doc.root(), c.limit, 1 << 20), full.substr(0, c.shown) + u"\r\n" + kTextCutMark);
+  }
+}
+
+// Each line longer than the line limit shows its first characters and the
+// line mark, and the lines after it show as ever.
+TEST(TextPageLogicTest, ALongLineIsCutAndTheNextLinesFollow) {
+  const std::u16string mark = kTextLineCutMark;
+  const std::u16string page = kTextCutMark;
+  std::string faces;  // U+1F600, two characters each
+  for (int i = 0; i < 10; ++i) faces += "\xF0\x9F\x98\x80";
+  const std::u16string face = u"\U0001F600";
+  const std::u16string deep = std::u16string(9, u' ') + mark + u"\r\n";
+  const std::string xs(400, 'x');
+  struct Case {
+    const char* name;
+    std::string json;
+    size_t limit, lineLimit;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"a long root string", "\"" + std::string(30, 'b') + "\"", 1000, 10, u"\"bbbbbbbbb" + mark},
+      {"a line that just fits", "\"" + std::string(8, 'b') + "\"", 1000, 10, u"\"bbbbbbbb\""},
+      {"what follows a long member shows", R"({"s": "0123456789abc", "t": [true]})", 1000, 12,
+       u"{\r\n  \"s\": \"0123" + mark + u"\r\n  \"t\": [\r\n    true\r\n  ]\r\n}"},
+      {"a long element among short ones", R"([1, "abcdefghijklmnop", null])", 1000, 8,
+       u"[\r\n  1,\r\n  \"abcde" + mark + u"\r\n  null\r\n]"},
+      {"a long name", R"({"abcdefghijklmnopqrstuvwxyz": 1})", 1000, 10, u"{\r\n  \"abcdefg" + mark + u"\r\n}"},
+      // Five lines (two brackets, the 1, two brackets) are deeper than the limit.
+      {"deep indentation", "[[[[[[[1]]]]]]]", 1000, 9,
+       u"[\r\n  [\r\n    [\r\n      [\r\n        [\r\n" + deep + deep + deep + deep + deep +
+           u"        ]\r\n      ]\r\n    ]\r\n  ]\r\n]"},
+      {"never half a surrogate pair", "\"" + faces + "\"", 1000, 6, u"\"" + face + face + mark},
+      {"a cut just after a pair", "\"" + faces + "\"", 1000, 5, u"\"" + face + face + mark},
+      // The page's own cut: at its last line break when it is near, never inside a line's mark.
+      {"the page cut inside a line mark", "[\"" + xs + "\", 1]", 3 + 300 + 3, 300,
+       u"[\r\n  \"" + std::u16string(297, u'x') + u"\r\n" + page},
+      {"the page cut after a whole line mark", "[\"" + xs + "\", 1, 2]", 3 + 300 + mark.size() + 2 + 2, 300,
+       u"[\r\n  \"" + std::u16string(297, u'x') + mark + u"\r\n" + page},
+      {"the page cut in a long line", "\"" + std::string(3000, 'x') + "\"", 1000, 2000,
+       u"\"" + std::u16string(999, u'x') + u"\r\n" + page},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc doc(c.json);
+    ASSERT_NE(doc.root(), nullptr);
+    std::u16string text = TextPageText(doc.root(), c.limit, c.lineLimit);
+    EXPECT_EQ(text, c.text) << Narrow(text);
+  }
+}
+
+// Without a line over the limit the page is the whole indented text.
+TEST(TextPageLogicTest, LinesWithinTheLimitAreTheIndentedText) {
+  const char* docs[] = {
+      R"({"a": [1, 2.50, -0, 1.5e300], "b": {}, "c": [], "d": {"e": [[]], "f": "x\"\\\u0001y"}, "g": null})",
+      R"([true, false, null, "", {"": ""}])",
+      "\"\xE6\x9D\xB1\xF0\x9F\x98\x80\"",
+      "42",
+  };
+  for (const char* json : docs) {
+    Doc doc(json);
+    ASSERT_NE(doc.root(), nullptr) << json;
+    std::u16string full = PrettyJson(doc.root());
+    EXPECT_EQ(TextPageText(doc.root()), full) << json;
+    EXPECT_EQ(TextPageText(doc.root(), full.size(), 40), full) << json;
+  }
+}
+
+// Content the control lays out slowly (changes between letters, digits and
+// punctuation) fills less of the page than plain letters; records most of it.
+TEST(TextPageLogicTest, SlowContentFillsLessOfThePage) {
+  auto page = [](const std::string& piece, int pieces, int elements) {
+    std::string value;
+    for (int i = 0; i < pieces; ++i) value += piece;
+    std::string json = "[";
+    for (int i = 0; i < elements; ++i) json += (i ? ",\"" : "\"") + value + "\"";
+    Doc doc(json + "]");
+    return TextPageText(doc.root());
+  };
+  std::string record = R"({"id": 123456, "name": "Reykjavik", "tags": ["a", "b"], "ok": true, "v": 1.5})";
+  std::string records = "[" + record;
+  for (int i = 0; i < 4000; ++i) records += "," + record;
+  Doc doc(records + "]");
+  const std::u16string pageMark = std::u16string(u"\r\n") + kTextCutMark;
+  struct Case {
+    const char* name;
+    std::u16string text;
+    size_t least, most;  // characters before the page's mark
+  };
+  const Case cases[] = {
+      {"letters", page("b", 900, 200), kTextPageCharLimit - kTextCutLinePart, kTextPageCharLimit},
+      {"records", TextPageText(doc.root()), kTextPageCharLimit * 2 / 3, kTextPageCharLimit},
+      {"letters and punctuation", page("a+b/", 225, 200), kTextPageCharLimit / 8, kTextPageCharLimit / 2},
+      {"escapes", page(R"(ab\u0001\\\")", 75, 200), kTextPageCharLimit / 4, kTextPageCharLimit * 3 / 4},
+      {"escaped quotes", page(R"(ab\"\")", 150, 200), kTextPageCharLimit / 8, kTextPageCharLimit / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.text.ends_with(pageMark));
+    const size_t shown = c.text.size() - pageMark.size();
+    EXPECT_GE(shown, c.least);
+    EXPECT_LE(shown, c.most);
+  }
+}
+
+// The mark of a cut line is never coloured as the string it cuts.
+TEST(TextPageLogicTest, ALineMarkIsNotColoured) {
+  const std::u16string mark = kTextLineCutMark;
+  EXPECT_TRUE(ScanJsonColorRuns(mark).empty());
+  EXPECT_EQ(Runs(u"  \"s\": \"abc" + mark + u"\r\n  \"t\": null"), R"(N:"s" S:"abc N:"t" L:null)");
+  EXPECT_EQ(Runs(u"\"ab\\" + mark), R"(S:"ab\)") << "cut after a backslash";
+  EXPECT_EQ(Runs(u"\"" + mark), R"(S:")");
+  EXPECT_EQ(Runs(u"\"abc" + mark + u"x"), "S:\"abc" + Narrow(mark) + "x") << "not at the line's end: text";
+}
+
+// A cell's text is found whole, or where a line cut inside it shows its
+// beginning up to the mark.
+TEST(TextPageLogicTest, ACellTextIsFoundUpToTheLineCut) {
+  const std::u16string mark = kTextLineCutMark;
+  const std::u16string value(4000, u'q');
+  const std::u16string head = u"ab" + std::u16string(300, u'q');
+  struct Case {
+    const char* name;
+    std::u16string page, cell;
+    bool found;
+    int32_t start, length;
+  };
+  const Case cases[] = {
+      {"whole", u"[\r\n  \"x\",\r\n  \"hello\"\r\n]", u"hello", true, 12, 5},
+      {"cut", u"[\r\n  \"x\",\r\n  \"" + value.substr(0, 500) + mark + u"\r\n  1\r\n]", value, true, 12, 500},
+      {"cut, the value's start after text like it", u"{\r\n  \"qq\": \"" + head.substr(0, 290) + mark + u"\r\n}",
+       head, true, 11, 290},
+      {"cut at the page's end", u"\"" + value.substr(0, 300) + mark, value, true, 1, 300},
+      {"too little shows", u"[\r\n  \"" + value.substr(0, 200) + mark + u"\r\n]", value, false, 0, 0},
+      {"other text before the mark", u"[\r\n  \"" + value.substr(0, 500) + u"z" + mark + u"\r\n]", value, false, 0, 0},
+      {"a mark that ends no line", u"[\r\n  \"" + value.substr(0, 500) + mark + u"x\r\n]", value, false, 0, 0},
+      {"a short text never in part", u"[\r\n  \"abc" + mark + u"\r\n]", u"abcd", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t start = -1, length = -1;
+    ASSERT_EQ(FindCellTextViewRange(c.page, c.cell, start, length), c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(length, c.length);
   }
 }
 

@@ -200,21 +200,34 @@ TEST_F(SearchTest, WindowWithoutViewerAnswersZero) {
   EXPECT_EQ(beeps.Count(), 0u);
 }
 
-// The text page searches what it shows, a long value cut in its line included.
+// The text page searches what it shows: the beginning of a long value on its
+// cut line, and what follows that line; the rest of the value not.
 TEST_F(SearchTest, TheTextPageFindsWhatItShowsOfALongValue) {
   host.Close(viewer);
-  std::string json = "{\"s\":\"" + std::string(50000, 'x') + "needle" + std::string(150000, 'x') + "\",\"after\":1}";
+  std::string json = "{\"s\":\"" + std::string(500, 'x') + "needle" + std::string(50000, 'x') + "hidden" +
+                     std::string(100000, 'x') + "\",\"after\":1}";
   viewer = host.Open(host.WriteFile("long.json", json));
   ASSERT_NE(viewer, nullptr);
   c = ViewerControls(viewer);
   ShowPage(1);
+  auto selection = [&] {
+    CHARRANGE range = {};
+    SendMessageW(c.textView, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    return range;
+  };
   size_t before = beeps.Count();
   EXPECT_EQ(host.Search(viewer, L"needle", kFirst), 0);
   EXPECT_EQ(beeps.Count(), before) << "found";
-  CHARRANGE range = {};
-  SendMessageW(c.textView, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
-  EXPECT_EQ(range.cpMin, 10 + 50000) << "after {, a line break, two blanks, \"s\": and the opening quote";
-  EXPECT_EQ(range.cpMax - range.cpMin, 6);
+  EXPECT_EQ(selection().cpMin, 10 + 500) << "after {, a line break, two blanks, \"s\": and the opening quote";
+  EXPECT_EQ(selection().cpMax - selection().cpMin, 6);
+
+  EXPECT_EQ(host.Search(viewer, L"\"after\"", kFirst), 0);
+  EXPECT_EQ(beeps.Count(), before) << "what follows the cut line is found";
+  EXPECT_GT(selection().cpMin, 10 + 500);
+  EXPECT_LT(selection().cpMin, 10 + 5000);
+
+  EXPECT_EQ(host.Search(viewer, L"hidden", kFirst), 0);
+  EXPECT_EQ(beeps.Count(), before + 1) << "past the line's cut: not shown, not found";
 }
 
 // The text page: positions are the rich edit's, one per line break.

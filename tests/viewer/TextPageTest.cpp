@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,19 +129,23 @@ TEST_F(TextPageTest, AVeryLargeTextShowsAMarkedBeginning) {
   EXPECT_EQ(FontOf(textView), font);
 }
 
-// A container of one long value shows as much of it as the page holds, cut
-// inside its line; the mark after it keeps the base colour, and the value's
-// cell and its text find each other.
-TEST_F(TextPageTest, ALongValueIsShownUpToTheCut) {
+const wchar_t kLineMark[] = L"\u2026 The line is cut here.";
+
+// A long value shows its beginning on a line cut inside it and marked (the
+// mark keeps the base colour); what follows it shows as ever. The value's
+// cell and its shown part find each other, and the host's search finds what
+// follows the cut line.
+TEST_F(TextPageTest, ALongValueShowsItsBeginningAndWhatFollowsIt) {
   struct Case {
     std::string json;
     std::wstring before;  // the page's text before the long value
     wchar_t filler;
-    int row, col;  // the value's cell
+    std::wstring after;   // text after the long value
+    int row, col;         // the value's cell
   };
   const Case cases[] = {
-      {"{\"s\":\"" + std::string(200000, 'x') + "\",\"after\":1}", L"{\r  \"s\": \"", L'x', 0, 1},
-      {"[\"short\",\"" + std::string(140000, 'y') + "\",\"tail\"]", L"[\r  \"short\",\r  \"", L'y', 1, 0},
+      {"{\"s\":\"" + std::string(200000, 'x') + "\",\"after\":1}", L"{\r  \"s\": \"", L'x', L"\"after\": 1", 0, 1},
+      {"[\"short\",\"" + std::string(140000, 'y') + "\",\"tail\"]", L"[\r  \"short\",\r  \"", L'y', L"\"tail\"", 1, 0},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.before);
@@ -148,10 +154,13 @@ TEST_F(TextPageTest, ALongValueIsShownUpToTheCut) {
     ShowPage(c, 1);
     std::wstring text = ViewText(c.textView);
     ASSERT_EQ(text.substr(0, t.before.size()), t.before);
-    size_t mark = text.find(L"\r\u2026 The text is cut here");
+    size_t mark = text.find(std::wstring(kLineMark) + L"\r");
     ASSERT_NE(mark, std::wstring::npos);
-    EXPECT_GT(mark, 100000u) << "the value fills the page up to the cut";
+    EXPECT_GT(mark, t.before.size() + 500) << "the line shows a good part of the value";
     EXPECT_EQ(text.find_first_not_of(t.filler, t.before.size()), mark);
+    const size_t after = text.find(t.after, mark);
+    ASSERT_NE(after, std::wstring::npos) << "what follows the value shows";
+    EXPECT_EQ(text.find(L"\u2026 The text is cut here"), std::wstring::npos);
     EXPECT_EQ(FormatAt(c.textView, static_cast<LONG>(t.before.size())).color, kString);
     EXPECT_EQ(FormatAt(c.textView, static_cast<LONG>(mark) + 3).color, kText) << "the mark is not coloured as the string";
 
@@ -160,12 +169,92 @@ TEST_F(TextPageTest, ALongValueIsShownUpToTheCut) {
     ClickCell(c, t.row, t.col);
     SelectRows(c.grid, {t.row});
     ShowPage(c, 1);
-    EXPECT_EQ(Selection(c.textView).cpMin, start) << "the cell's text is selected in the value";
-    Select(c.textView, start + 1000, start + 1010);
+    EXPECT_EQ(Selection(c.textView).cpMin, start) << "the cell's text is selected as far as it shows";
+    EXPECT_EQ(Selection(c.textView).cpMax, static_cast<LONG>(mark));
+    Select(c.textView, start + 400, start + 410);
     ClickCell(c, t.row == 0 ? 1 : 0, 0);
     ShowPage(c, 0);
     EXPECT_EQ(CellStatus(viewer), L" " + std::to_wstring(t.row + 1) + L":" + std::to_wstring(t.col + 1));
+
+    ShowPage(c, 1);
+    host.Search(viewer, t.after, 1);
+    EXPECT_EQ(Selection(c.textView).cpMin, static_cast<LONG>(after)) << "the search finds what follows";
     host.Close(viewer);
+  }
+}
+
+double SecondsOf(const std::function<void()>& step) {
+  const auto begin = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 63));
+  }
+  out += static_cast<char>(0x80 | ((c >> 6) & 63));
+  out += static_cast<char>(0x80 | (c & 63));
+  return out;
+}
+
+// Content that the rich edit lays out slowly on one long line (base64,
+// escapes, characters beyond the BMP) makes the Text tab no slower than plain
+// letters of the same length: ready within three times their time and half a
+// second, Ctrl+End within a second, as the root and inside a container.
+TEST_F(TextPageTest, NoContentMakesThePageSlow) {
+  constexpr size_t kLength = 140000;  // characters of the value on the page
+  std::string letters(kLength, 'b'), base64, escapes, emoji, mixed;
+  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (uint32_t seed = 1; base64.size() < kLength;) {
+    seed = seed * 1103515245u + 12345u;
+    base64 += alphabet[(seed >> 16) & 63];
+  }
+  while (escapes.size() < kLength) escapes += R"(ab\u0001\\\")";  // shown as written
+  for (char32_t i = 0; 2 * i < kLength; ++i) emoji += Utf8Of(0x1F600 + i % 80);
+  for (char32_t i = 0; 5 * i < kLength; ++i) mixed += Utf8Of(0x6771) + Utf8Of(0x4EAC) + Utf8Of(0x1F600 + i % 80) + Utf8Of(0x5927);
+  struct Content {
+    const char* name;
+    const std::string& value;
+  };
+  const Content contents[] = {{"letters", letters}, {"base64", base64}, {"escapes", escapes},
+                              {"emoji", emoji},     {"CJK and emoji", mixed}};
+  double plain[2] = {0, 0};
+  for (const Content& content : contents) {
+    for (int place = 0; place < 2; ++place) {
+      SCOPED_TRACE(std::string(content.name) + (place ? " inside a container" : " as the root"));
+      const std::string json = place == 0 ? "\"" + content.value + "\""
+                                          : R"({"before": 1, "items": [{"id": 1, "data": ")" + content.value +
+                                                R"(", "after": "tail"}], "last": true})";
+      HWND viewer = OpenJson(json);
+      ViewerControls c(viewer);
+      const double ready = SecondsOf([&] {
+        ShowPage(c, 1);
+        Pump();
+        UpdateWindow(c.textView);
+      });
+      const double end = SecondsOf([&] {
+        PressKey(c.textView, VK_END, true);
+        UpdateWindow(c.textView);
+      });
+      std::wstring text = ViewText(c.textView);
+      EXPECT_EQ(Selection(c.textView).cpMin, static_cast<LONG>(text.size())) << "Ctrl+End puts the caret at the end";
+      if (place == 1) {
+        EXPECT_NE(text.find(L"\"after\": \"tail\""), std::wstring::npos) << "what follows the value shows";
+        EXPECT_NE(text.find(L"\"last\": true"), std::wstring::npos);
+      }
+      if (plain[place] == 0) {
+        plain[place] = ready;
+      } else {
+        EXPECT_LE(ready, 3 * plain[place] + 0.5) << "letters took " << plain[place] << " s";
+      }
+      EXPECT_LE(end, 1.0);
+      host.Close(viewer);
+    }
   }
 }
 
@@ -253,7 +342,7 @@ TEST_F(TextPageTest, CtrlEndReachesTheLastLineOfALongText) {
   ViewerControls c(viewer);
   ShowPage(c, 1);
   auto lineCount = static_cast<LONG>(SendMessageW(c.textView, EM_GETLINECOUNT, 0, 0));
-  ASSERT_GT(lineCount, 10000);
+  ASSERT_GT(lineCount, 8000) << "some 16 pixels each";
   auto key = [&](int vk) {
     SetFocus(c.textView);
     SetModifiers(true, false, false);
