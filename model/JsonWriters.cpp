@@ -1,6 +1,7 @@
 #include "model/JsonWriters.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "model/ContentHash.h"
@@ -287,12 +288,22 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
 
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
                   platform::TFileStamp& written) {
+  platform::TWriteFailure failure;
+  return SaveJsonFile(fileName, encodingName, data, written, failure);
+}
+
+bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
+                  platform::TFileStamp& written, platform::TWriteFailure& failure) {
+  failure = platform::TWriteFailure();
   if (!data) return false;
   try {
     if (!JsonTextsWriteExactly(data)) return false;
     // Where the system would let a replace through (as an administrator),
     // the attribute still says the file is not to be written.
-    if (platform::FileStampOf(fileName).ReadOnly) return false;
+    if (platform::FileStampOf(fileName).ReadOnly) {
+      failure.Problem = platform::TWriteProblem::ReadOnly;
+      return false;
+    }
     std::string bytes;
     {
       const std::u16string text = IsJsonLinesFileName(fileName) ? JsonLinesText(data) : PrettyJson(data);
@@ -308,10 +319,13 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
         bytes = Utf16ToUtf8(text);
       }
     }
-    if (!platform::WriteFileSafely(fileName, bytes)) return false;
+    if (!platform::WriteFileSafely(fileName, bytes, failure)) return false;
     written = platform::FileStampOf(fileName);
     HashIntoStamp(written, bytes);
     return true;
+  } catch (const std::bad_alloc&) {
+    failure.Problem = platform::TWriteProblem::NoMemory;
+    return false;
   } catch (...) {
     return false;
   }

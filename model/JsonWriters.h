@@ -58,5 +58,9 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
 // hash of the bytes written (a later save compares the file with these).
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
                   platform::TFileStamp& written);
+// The same; on failure, failure says why where it is known (the system's
+// reason for the step that failed, the read-only attribute, no memory).
+bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
+                  platform::TFileStamp& written, platform::TWriteFailure& failure);
 
 } // namespace quorvel

@@ -89,4 +89,21 @@ TFileStamp FileStampOf(const std::u16string& fileName);
 // the temporary file is removed.
 bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes);
 
+// Why writing a file failed, as far as the system said.
+enum class TWriteProblem : uint8_t {
+  Unknown,       // no reason known (SystemError may still name one)
+  InUse,         // another program holds the file
+  AccessDenied,  // no right to the file or to make a file in its folder
+  DiskFull,
+  NoFolder,      // the file's folder is not there
+  NoMemory,
+  ReadOnly,      // the file has the read-only attribute
+};
+struct TWriteFailure {
+  TWriteProblem Problem = TWriteProblem::Unknown;
+  uint32_t SystemError = 0;  // the failing step's error (Win32 error, errno natively); 0 when none
+};
+// The same write; on failure, why, from the step that failed.
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes, TWriteFailure& failure);
+
 } // namespace quorvel::platform

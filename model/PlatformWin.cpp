@@ -375,7 +375,59 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
   return true;
 }
 
+namespace {
+
+// The reason a user can act on, from the error of the step that failed.
+TWriteFailure FailureOf(DWORD error) {
+  TWriteFailure failure;
+  failure.SystemError = error;
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: failure.Problem = TWriteProblem::InUse; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED: failure.Problem = TWriteProblem::AccessDenied; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: failure.Problem = TWriteProblem::DiskFull; break;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE: failure.Problem = TWriteProblem::NoFolder; break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: failure.Problem = TWriteProblem::NoMemory; break;
+    default: break;
+  }
+  return failure;
+}
+
+// Keeps the error of the first step that failed: the cleanup after it may
+// set another.
+bool Noted(bool ok, DWORD& error) {
+  if (!ok && !error) error = GetLastError();
+  return ok;
+}
+
+// A replace refused as access denied is often a file that another program
+// holds open (without sharing its deletion): asking for the right to delete
+// it tells the two apart.
+DWORD ReplaceError(const std::u16string& fileName, DWORD error) {
+  if (error != ERROR_ACCESS_DENIED) return error;
+  TUniqueFile probe(CreateFileW(Wide(fileName), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!probe.Valid() && GetLastError() == ERROR_SHARING_VIOLATION) return ERROR_SHARING_VIOLATION;
+  return error;
+}
+
+} // namespace
+
 bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+  TWriteFailure failure;
+  return WriteFileSafely(fileName, bytes, failure);
+}
+
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes, TWriteFailure& failure) {
+  failure = TWriteFailure();
   const std::u16string folder = FolderOf(fileName);
   // The rename gives the file the temporary file's attributes: carry over
   // the ones a user sets on purpose.
@@ -389,6 +441,7 @@ bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
   static unsigned counter = 0;
   std::u16string temp;
   TUniqueFile file;
+  DWORD error = 0;
   for (int attempt = 0; attempt < 32 && !file.Valid(); ++attempt) {
     unsigned tag = (GetCurrentProcessId() * 2654435761u) ^ static_cast<unsigned>(GetTickCount64()) ^ (++counter * 40503u);
     temp = folder + u"~qv";
@@ -399,17 +452,29 @@ bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
                            ? INVALID_HANDLE_VALUE
                            : CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
     if (!file.Valid()) {
-      DWORD err = GetLastError();
-      if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return false;
+      error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
     }
   }
-  if (!file.Valid()) return false;
-  bool ok = WriteAll(file.Get(), bytes) && !Injected(TSaveStep::Flush, ERROR_IO_DEVICE) && FlushFileBuffers(file.Get());
-  ok = file.Close() && !Injected(TSaveStep::Close, ERROR_DISK_FULL) && ok;
+  if (!file.Valid()) {
+    failure = FailureOf(error);
+    return false;
+  }
+  error = 0;
+  bool ok = Noted(WriteAll(file.Get(), bytes), error) &&
+            Noted(!Injected(TSaveStep::Flush, ERROR_IO_DEVICE) && FlushFileBuffers(file.Get()), error);
+  ok = Noted(file.Close() && !Injected(TSaveStep::Close, ERROR_DISK_FULL), error) && ok;
   // One rename: either the new content is in place or the old file is untouched.
-  ok = ok && !Injected(TSaveStep::Replace, ERROR_ACCESS_DENIED) &&
-       MoveFileExW(Wide(temp), Wide(fileName), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileW(Wide(temp));
+  if (ok && !Noted(!Injected(TSaveStep::Replace, ERROR_ACCESS_DENIED) &&
+                       MoveFileExW(Wide(temp), Wide(fileName), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
+                   error)) {
+    ok = false;
+    error = ReplaceError(fileName, error);
+  }
+  if (!ok) {
+    DeleteFileW(Wide(temp));
+    failure = FailureOf(error);
+  }
   return ok;
 }
 

@@ -173,25 +173,70 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
   return ok;
 }
 
+namespace {
+
+TWriteFailure FailureOf(int error) {
+  TWriteFailure failure;
+  failure.SystemError = static_cast<uint32_t>(error);
+  switch (error) {
+    case EBUSY:
+    case ETXTBSY: failure.Problem = TWriteProblem::InUse; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: failure.Problem = TWriteProblem::AccessDenied; break;
+    case ENOSPC:
+    case EDQUOT: failure.Problem = TWriteProblem::DiskFull; break;
+    case ENOENT:
+    case ENOTDIR: failure.Problem = TWriteProblem::NoFolder; break;
+    case ENOMEM: failure.Problem = TWriteProblem::NoMemory; break;
+    default: break;
+  }
+  return failure;
+}
+
+bool Noted(bool ok, int& error) {
+  if (!ok && !error) error = errno;
+  return ok;
+}
+
+} // namespace
+
 bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+  TWriteFailure failure;
+  return WriteFileSafely(fileName, bytes, failure);
+}
+
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes, TWriteFailure& failure) {
+  failure = TWriteFailure();
   const std::string target = NarrowName(fileName);
   size_t cut = target.find_last_of('/');
   std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
   static unsigned counter = 0;
   std::string temp;
   int fd = -1;
+  int error = 0;
   for (int attempt = 0; attempt < 32 && fd < 0; ++attempt) {
     char name[32];
     std::snprintf(name, sizeof name, "~qv%08X.tmp", (unsigned(::getpid()) * 2654435761u) ^ (++counter * 40503u));
     temp = folder + name;
     fd = Injected(TSaveStep::CreateTemporary, EACCES) ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0) {
+      error = errno;
+      if (error != EEXIST) break;
+    }
   }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && !Injected(TSaveStep::Flush, EIO) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && !Injected(TSaveStep::Close, ENOSPC) && ok;
-  ok = ok && !Injected(TSaveStep::Replace, EACCES) && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
+  if (fd < 0) {
+    failure = FailureOf(error);
+    return false;
+  }
+  error = 0;
+  bool ok = Noted(WriteAll(fd, bytes), error) && Noted(!Injected(TSaveStep::Flush, EIO) && ::fsync(fd) == 0, error);
+  ok = Noted(::close(fd) == 0 && !Injected(TSaveStep::Close, ENOSPC), error) && ok;
+  ok = ok && Noted(!Injected(TSaveStep::Replace, EACCES) && ::rename(temp.c_str(), target.c_str()) == 0, error);
+  if (!ok) {
+    ::unlink(temp.c_str());
+    failure = FailureOf(error);
+  }
   return ok;
 }
 
