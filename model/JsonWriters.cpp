@@ -1,6 +1,7 @@
 #include "model/JsonWriters.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "model/ContentHash.h"
@@ -391,20 +392,35 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
 
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
                   platform::TFileStamp& written) {
+  platform::TWriteFailure failure;
+  return SaveJsonFile(fileName, encodingName, data, written, failure);
+}
+
+bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
+                  platform::TFileStamp& written, platform::TWriteFailure& failure) {
+  failure = platform::TWriteFailure();
   if (!data) return false;
   try {
     if (!JsonTextsWriteExactly(data)) return false;
     // Where the system would let a replace through (as an administrator),
     // the attribute still says the file is not to be written.
-    if (platform::FileStampOf(fileName).ReadOnly) return false;
+    if (platform::FileStampOf(fileName).ReadOnly) {
+      failure.Problem = platform::TWriteProblem::ReadOnly;
+      return false;
+    }
     platform::TSafeFileWriter file(fileName);
-    if (file.Failed()) return false;
     TSaveStream stream(file, encodingName);
-    if (!StreamJson(stream, data, IsJsonLinesFileName(fileName)) || !file.Commit()) return false;
+    if (file.Failed() || !StreamJson(stream, data, IsJsonLinesFileName(fileName)) || !file.Commit()) {
+      failure = file.Failure();
+      return false;
+    }
     written = platform::FileStampOf(fileName);
     written.Hashed = written.Known && static_cast<uint64_t>(written.Size) == stream.Hasher().Size();
     written.Hash = written.Hashed ? stream.Hasher().Value() : 0;
     return true;
+  } catch (const std::bad_alloc&) {
+    failure.Problem = platform::TWriteProblem::NoMemory;
+    return false;
   } catch (...) {
     return false;
   }

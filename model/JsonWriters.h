@@ -60,6 +60,10 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
 // hash of the bytes written (a later save compares the file with these).
 bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
                   platform::TFileStamp& written);
+// The same; on failure, failure says why where it is known (the system's
+// reason for the step that failed, the read-only attribute, no memory).
+bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encodingName, const TJsonNode* data,
+                  platform::TFileStamp& written, platform::TWriteFailure& failure);
 
 // The chunk in which a save streams its text, in UTF-16 units (65,536 by
 // default); tests make it small so that chunks end at every place.

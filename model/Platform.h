@@ -83,6 +83,21 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
 // The stamp of the file now; Known false when there is no file of that name.
 TFileStamp FileStampOf(const std::u16string& fileName);
 
+// Why writing a file failed, as far as the system said.
+enum class TWriteProblem : uint8_t {
+  Unknown,       // no reason known (SystemError may still name one)
+  InUse,         // another program holds the file
+  AccessDenied,  // no right to the file or to make a file in its folder
+  DiskFull,
+  NoFolder,      // the file's folder is not there
+  NoMemory,
+  ReadOnly,      // the file has the read-only attribute
+};
+struct TWriteFailure {
+  TWriteProblem Problem = TWriteProblem::Unknown;
+  uint32_t SystemError = 0;  // the failing step's error (Win32 error, errno natively); 0 when none
+};
+
 // A file's new content written piece by piece without ever leaving it half
 // written: the pieces go into a temporary file in the same folder, which
 // Commit flushes and puts in the file's place in one step. On any failure, and
@@ -101,6 +116,8 @@ public:
   // Flushes, closes and replaces the file; true when the new content is in place.
   bool Commit();
   bool Failed() const { return FFailed; }
+  // Why, once Failed(): from the first step that failed.
+  const TWriteFailure& Failure() const { return FFailure; }
 
 private:
   void Discard();
@@ -109,9 +126,13 @@ private:
   std::u16string FTemporary;
   intptr_t FHandle = -1;  // the temporary file's handle (descriptor natively); -1: none
   bool FFailed = false;
+  TWriteFailure FFailure;
 };
 
 // The same in one piece: bytes as the file's new content.
 bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes);
+
+// The same write; on failure, why, from the step that failed.
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes, TWriteFailure& failure);
 
 } // namespace quorvel::platform

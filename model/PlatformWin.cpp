@@ -376,7 +376,44 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
 }
 
 namespace {
+
 HANDLE FileHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The reason a user can act on, from the error of the step that failed.
+TWriteFailure FailureOf(DWORD error) {
+  TWriteFailure failure;
+  failure.SystemError = error;
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: failure.Problem = TWriteProblem::InUse; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED: failure.Problem = TWriteProblem::AccessDenied; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: failure.Problem = TWriteProblem::DiskFull; break;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE: failure.Problem = TWriteProblem::NoFolder; break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: failure.Problem = TWriteProblem::NoMemory; break;
+    default: break;
+  }
+  return failure;
+}
+
+// A replace refused as access denied is often a file that another program
+// holds open (without sharing its deletion): asking for the right to delete
+// it tells the two apart.
+DWORD ReplaceError(const std::u16string& fileName, DWORD error) {
+  if (error != ERROR_ACCESS_DENIED) return error;
+  TUniqueFile probe(CreateFileW(Wide(fileName), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!probe.Valid() && GetLastError() == ERROR_SHARING_VIOLATION) return ERROR_SHARING_VIOLATION;
+  return error;
+}
+
 } // namespace
 
 TSafeFileWriter::TSafeFileWriter(const std::u16string& fileName) : FFileName(fileName) {
@@ -391,6 +428,7 @@ TSafeFileWriter::TSafeFileWriter(const std::u16string& fileName) : FFileName(fil
   // A short name in the target's folder, so that the final rename stays on
   // one volume and is atomic.
   static unsigned counter = 0;
+  DWORD error = 0;
   for (int attempt = 0; attempt < 32 && FHandle == -1; ++attempt) {
     unsigned tag = (GetCurrentProcessId() * 2654435761u) ^ static_cast<unsigned>(GetTickCount64()) ^ (++counter * 40503u);
     std::u16string temp = folder + u"~qv";
@@ -406,18 +444,22 @@ TSafeFileWriter::TSafeFileWriter(const std::u16string& fileName) : FFileName(fil
       FHandle = reinterpret_cast<intptr_t>(file);
       break;
     }
-    const DWORD err = GetLastError();
+    error = GetLastError();
     FTemporary.clear();  // another's file, or none: not ours to remove
-    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
   FFailed = FHandle == -1;
+  if (FFailed) FFailure = FailureOf(error);
 }
 
 TSafeFileWriter::~TSafeFileWriter() { Discard(); }
 
 bool TSafeFileWriter::Write(std::string_view bytes) {
   if (FFailed) return false;
-  if (!WriteAll(FileHandle(FHandle), bytes)) Discard();
+  if (!WriteAll(FileHandle(FHandle), bytes)) {
+    FFailure = FailureOf(GetLastError());
+    Discard();
+  }
   return !FFailed;
 }
 
@@ -425,13 +467,26 @@ bool TSafeFileWriter::Commit() {
   if (FFailed) return false;
   TUniqueFile file(FileHandle(FHandle));
   FHandle = -1;
-  bool ok = !Injected(TSaveStep::Flush, ERROR_IO_DEVICE) && FlushFileBuffers(file.Get());
-  ok = file.Close() && !Injected(TSaveStep::Close, ERROR_DISK_FULL) && ok;
+  // The error of the first step that fails: the ones after it may set another.
+  DWORD error = 0;
+  auto noted = [&error](bool ok) {
+    if (!ok && !error) error = GetLastError();
+    return ok;
+  };
+  bool ok = noted(!Injected(TSaveStep::Flush, ERROR_IO_DEVICE) && FlushFileBuffers(file.Get()));
+  ok = noted(file.Close() && !Injected(TSaveStep::Close, ERROR_DISK_FULL)) && ok;
   // One rename: either the new content is in place or the old file is untouched.
-  ok = ok && !Injected(TSaveStep::Replace, ERROR_ACCESS_DENIED) &&
-       MoveFileExW(Wide(FTemporary), Wide(FFileName), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (ok) FTemporary.clear();
-  else Discard();
+  if (ok && !noted(!Injected(TSaveStep::Replace, ERROR_ACCESS_DENIED) &&
+                   MoveFileExW(Wide(FTemporary), Wide(FFileName), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+    ok = false;
+    error = ReplaceError(FFileName, error);
+  }
+  if (ok) {
+    FTemporary.clear();
+  } else {
+    FFailure = FailureOf(error);
+    Discard();
+  }
   return ok;
 }
 
@@ -449,8 +504,15 @@ void TSafeFileWriter::Discard() {
 }
 
 bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+  TWriteFailure failure;
+  return WriteFileSafely(fileName, bytes, failure);
+}
+
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes, TWriteFailure& failure) {
   TSafeFileWriter writer(fileName);
-  return writer.Write(bytes) && writer.Commit();
+  const bool ok = writer.Write(bytes) && writer.Commit();
+  failure = ok ? TWriteFailure() : writer.Failure();
+  return ok;
 }
 
 } // namespace quorvel::platform

@@ -180,36 +180,47 @@ TSaveAction DecideSaveNow(const TJsonViewer& viewer, bool editorOpen) {
   return DecideSave(editorOpen, viewer.FModified, facts);
 }
 
-} // namespace
+// How a save ended: Action svWrite with Saved false is a write that failed,
+// as Failure says.
+struct TSaveOutcome {
+  bool Saved;
+  TSaveAction Action;
+  platform::TWriteFailure Failure;
+};
 
-bool TJsonViewer::SaveDocument() {
-  EndCellEdit(true);
-  const TSaveAction action = DecideSaveNow(*this, EditorOpen(*this));
+TSaveOutcome SaveNow(TJsonViewer& viewer) {
+  viewer.EndCellEdit(true);
+  const TSaveAction action = DecideSaveNow(viewer, EditorOpen(viewer));
   switch (action) {
     case svEditorRefused:
-      return false;
+      return {false, action, {}};
     case svNoChanges:
-      SetModeStatus(kStatusNoChanges);
-      return true;
+      viewer.SetModeStatus(kStatusNoChanges);
+      return {true, action, {}};
     case svWrite:
       break;
     default:
       MessageBeep(MB_ICONERROR);
-      SetModeStatus(SaveRefusalText(action));
-      return false;
+      viewer.SetModeStatus(SaveRefusalText(action));
+      return {false, action, {}};
   }
   platform::TFileStamp written;
-  if (!SaveJsonFile(FFileName, FEncodingName, FRoot, written)) {
-    SetModeStatus(kStatusSaveFailed);
+  platform::TWriteFailure failure;
+  if (!SaveJsonFile(viewer.FFileName, viewer.FEncodingName, viewer.FRoot, written, failure)) {
+    viewer.SetModeStatus(kStatusSaveFailed);
     MessageBeep(MB_ICONERROR);
-    return false;
+    return {false, action, failure};
   }
-  FModified = false;
+  viewer.FModified = false;
   // The file now is the one written: the next save compares with it.
-  FFileStamp = written;
-  SetModeStatus(kStatusSaved);
-  return true;
+  viewer.FFileStamp = written;
+  viewer.SetModeStatus(kStatusSaved);
+  return {true, action, {}};
 }
+
+} // namespace
+
+bool TJsonViewer::SaveDocument() { return SaveNow(*this).Saved; }
 
 void TJsonViewer::PromptSaveOnClose() {
   EndCellEdit(true);
@@ -218,18 +229,28 @@ void TJsonViewer::PromptSaveOnClose() {
   // also over a refused text that the editor still holds.
   const TSaveAction action = DecideSaveNow(*this, false);
   const char16_t* refusal = SaveRefusalText(action);
-  int answer = 0;
-  {
-    // The box takes the focus from a pending editor: that is no new commit.
+  // A box takes the focus from a pending editor: that is no new commit.
+  auto ask = [&](const std::u16string& text, UINT buttons) {
     TFlagScope asking(FEndingEdit, true);
-    if (refusal)
-      MessageBoxW(FWindow, reinterpret_cast<const wchar_t*>(CannotSaveOnCloseText(FFileName, refusal).c_str()),
-                  L"quorvel", MB_OK | MB_ICONWARNING);
-    else
-      answer = MessageBoxW(FWindow, reinterpret_cast<const wchar_t*>(CloseQuestionText(FFileName).c_str()),
-                           L"quorvel", MB_YESNO | MB_ICONWARNING);
+    return MessageBoxW(FWindow, reinterpret_cast<const wchar_t*>(text.c_str()), L"quorvel", buttons);
+  };
+  if (refusal) {
+    ask(CannotSaveOnCloseText(FFileName, refusal), MB_OK | MB_ICONWARNING);
+    return;
   }
-  if (answer == IDYES) SaveDocument();
+  if (ask(CloseQuestionText(FFileName), MB_YESNO | MB_ICONWARNING) != IDYES) return;
+  // The viewer closes whatever happens; until then a failed save says why
+  // and may be tried again (the user may close the program that holds the file).
+  for (TSaveOutcome outcome = SaveNow(*this); !outcome.Saved; outcome = SaveNow(*this)) {
+    const TCloseSaveFailure box = CloseSaveFailure(FFileName, outcome.Action, outcome.Failure);
+    if (!box.Retry) {
+      ask(box.Text, MB_OK | MB_ICONWARNING);
+      return;
+    }
+    if (ask(box.Text, MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) return;
+    // As the box said: the refused text is dropped, the other changes saved.
+    if (outcome.Action == svEditorRefused) EndCellEdit(false);
+  }
 }
 
 } // namespace quorvel

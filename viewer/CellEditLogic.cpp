@@ -110,10 +110,11 @@ const char16_t* SaveRefusalText(TSaveAction action) {
 
 bool ChangedSinceRead(const platform::TFileStamp& read, const platform::TFileStamp& now,
                       const std::function<bool(uint64_t& hash)>& hashNow) {
-  if (!read.Known || !now.Known || read.SameVersion(now)) return false;
-  if (read.Size != now.Size || !read.Hashed) return true;
+  if (!read.Known || !now.Known) return false;
+  if (read.Size != now.Size) return true;
   uint64_t hash = 0;
-  return !hashNow(hash) || hash != read.Hash;
+  if (!read.Hashed || !hashNow(hash)) return !read.SameVersion(now);
+  return hash != read.Hash;
 }
 
 std::u16string CannotSaveOnCloseText(std::u16string_view fileName, std::u16string_view refusal) {
@@ -127,6 +128,42 @@ std::u16string CannotSaveOnCloseText(std::u16string_view fileName, std::u16strin
   for (char16_t c : refusal) text += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
   text += u'.';
   return text;
+}
+
+namespace {
+
+// Why a write failed, as the box says it; empty when nothing is known.
+std::u16string WriteProblemText(const platform::TWriteFailure& failure) {
+  using platform::TWriteProblem;
+  switch (failure.Problem) {
+    case TWriteProblem::InUse: return u"the file is in use by another program";
+    case TWriteProblem::AccessDenied: return u"access is denied";
+    case TWriteProblem::DiskFull: return u"the disk is full";
+    case TWriteProblem::NoFolder: return u"its folder cannot be found";
+    case TWriteProblem::NoMemory: return u"there is not enough memory";
+    case TWriteProblem::ReadOnly: return u"the file is read-only";
+    case TWriteProblem::Unknown: break;
+  }
+  if (!failure.SystemError) return u"";
+  std::u16string text = u"the system reported error ";
+  for (char c : std::to_string(failure.SystemError)) text += static_cast<char16_t>(c);
+  return text;
+}
+
+} // namespace
+
+TCloseSaveFailure CloseSaveFailure(std::u16string_view fileName, TSaveAction action,
+                                   const platform::TWriteFailure& failure) {
+  if (const char16_t* refusal = SaveRefusalText(action)) return {false, CannotSaveOnCloseText(fileName, refusal)};
+  const bool editorRefused = action == svEditorRefused;
+  const std::u16string reason = editorRefused ? u"the value being edited is not valid" : WriteProblemText(failure);
+  std::u16string text = u"The changes could not be saved to \"";
+  text += fileName;
+  text += u'"';
+  if (!reason.empty()) text += u": " + reason;
+  text += editorRefused ? u".\n\nRetry to save the other changes without it, or Cancel to close without the changes."
+                        : u".\n\nRetry to save again, or Cancel to close without the changes.";
+  return {true, text};
 }
 
 bool EditorHoldsWhole(const TJsonNode* node) {

@@ -102,16 +102,28 @@ TSaveAction DecideSave(bool editorOpen, bool modified, const TSaveFacts& facts);
 const char16_t* SaveRefusalText(TSaveAction action);
 // Whether the file found now is another version than the one read: a file
 // gone since is written anew, a folder in its place fails as a write does.
-// Of the size read, with a new time alone (touched, or written again with the
-// same bytes), it is another version only when its bytes hash otherwise:
-// hashNow is asked for the hash of the file now (false: they cannot be read)
-// in that case only, so a file of another size is never read.
+// Of the size read it is another version when its bytes hash otherwise,
+// whatever its time (another program may put the time back): hashNow is asked
+// for the hash of the file now (false: they cannot be read) in that case only,
+// so a file of another size is never read. Bytes that cannot be read leave it
+// to the time: the same time, and the write itself says what stands in its way.
 bool ChangedSinceRead(const platform::TFileStamp& read, const platform::TFileStamp& now,
                       const std::function<bool(uint64_t& hash)>& hashNow);
 
 // The box on closing a modified document that cannot be saved: "The changes
 // to "<name>" cannot be saved: " and the refusal's reason in lower case.
 std::u16string CannotSaveOnCloseText(std::u16string_view fileName, std::u16string_view refusal);
+
+// The box when the save that Yes in the close question started did not
+// write the file. action is how it ended: svEditorRefused (a refused text is
+// still in the editor), a refusal (svIncomplete .. svChangedOnDisk), or
+// svWrite for a write that failed as failure says.
+struct TCloseSaveFailure {
+  bool Retry;  // Retry and Cancel; false: OK alone, another try would meet the same refusal
+  std::u16string Text;
+};
+TCloseSaveFailure CloseSaveFailure(std::u16string_view fileName, TSaveAction action,
+                                   const platform::TWriteFailure& failure);
 
 // A string the editor would cut (U+0000 inside) is not opened for editing.
 bool EditorHoldsWhole(const TJsonNode* node);

@@ -140,7 +140,8 @@ TEST(CellEditLogic, ModeTextsAndSaveDecisions) {
 }
 
 // A file that another program may have changed: its bytes are read and
-// hashed only when its size is as read and its time alone differs.
+// hashed whenever its size is as read, whatever its time, since the time can
+// be put back; only bytes that cannot be read leave it to the time.
 TEST(CellEditLogic, AFileIsChangedWhenItsSizeOrItsBytesDiffer) {
   platform::TFileStamp read;
   read.Known = true;
@@ -165,7 +166,10 @@ TEST(CellEditLogic, AFileIsChangedWhenItsSizeOrItsBytesDiffer) {
     uint64_t hashNow;
     bool asked, changed;
   } cases[] = {
-      {"the same stamp", read, stamp(true, 10, 100), true, 1, false, false},
+      {"the same stamp and bytes", read, stamp(true, 10, 100), true, 0xABCD, true, false},
+      {"other bytes of the same size under the old time", read, stamp(true, 10, 100), true, 0xABCE, true, true},
+      {"the same stamp, bytes that cannot be read", read, stamp(true, 10, 100), false, 0xABCE, true, false},
+      {"the same stamp, no hash taken when read", unhashed, stamp(true, 10, 100), true, 0xABCE, false, false},
       {"gone since", read, stamp(false, 0, 0), true, 1, false, false},
       {"another size", read, stamp(true, 11, 100), true, 0xABCD, false, true},
       {"another size and time", read, stamp(true, 9, 200), true, 0xABCD, false, true},
@@ -204,6 +208,45 @@ TEST(CellEditLogic, ReasonsFromReadingRefuseWithTheirOwnTexts) {
     facts.Replaced = t.replaced;
     EXPECT_EQ(DecideSave(false, true, facts), t.action);
     EXPECT_EQ(std::u16string(SaveRefusalText(t.action)), t.text);
+  }
+}
+
+// The box after Yes in the close question, when the save did not write: a
+// write that failed offers Retry with the reason the system gave; a refused
+// text in the editor offers to save without it; a refusal says why, OK alone.
+TEST(CellEditLogic, AFailedSaveOnCloseSaysWhyAndWhatRetryDoes) {
+  using platform::TWriteProblem;
+  const std::u16string file = u"C:\\data\\doc.json";
+  const std::u16string again = u".\n\nRetry to save again, or Cancel to close without the changes.";
+  const std::u16string lead = u"The changes could not be saved to \"C:\\data\\doc.json\"";
+  struct Case {
+    TSaveAction action;
+    TWriteProblem problem;
+    uint32_t error;
+    bool retry;
+    std::u16string text;
+  } cases[] = {
+      {svWrite, TWriteProblem::InUse, 32, true, lead + u": the file is in use by another program" + again},
+      {svWrite, TWriteProblem::AccessDenied, 5, true, lead + u": access is denied" + again},
+      {svWrite, TWriteProblem::DiskFull, 112, true, lead + u": the disk is full" + again},
+      {svWrite, TWriteProblem::NoFolder, 3, true, lead + u": its folder cannot be found" + again},
+      {svWrite, TWriteProblem::NoMemory, 0, true, lead + u": there is not enough memory" + again},
+      {svWrite, TWriteProblem::ReadOnly, 0, true, lead + u": the file is read-only" + again},
+      {svWrite, TWriteProblem::Unknown, 1117, true, lead + u": the system reported error 1117" + again},
+      {svWrite, TWriteProblem::Unknown, 0, true, lead + again},
+      {svEditorRefused, TWriteProblem::Unknown, 0, true,
+       lead + u": the value being edited is not valid.\n\nRetry to save the other changes without it, or Cancel to "
+              u"close without the changes."},
+      {svChangedOnDisk, TWriteProblem::Unknown, 0, false,
+       u"The changes to \"doc.json\" cannot be saved: the file was changed by another program."},
+  };
+  for (const Case& t : cases) {
+    platform::TWriteFailure failure;
+    failure.Problem = t.problem;
+    failure.SystemError = t.error;
+    const TCloseSaveFailure box = CloseSaveFailure(file, t.action, failure);
+    EXPECT_EQ(box.Retry, t.retry) << static_cast<int>(t.problem);
+    EXPECT_EQ(box.Text, t.text);
   }
 }
 

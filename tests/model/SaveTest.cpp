@@ -322,39 +322,74 @@ namespace faults = quorvel::platform::faults;
 
 // Each step of a save failing as the system makes it fail (a folder without
 // the right to create, a full disk at once or part way, a flush or a late
-// write error, a target that cannot be replaced): the save says so, the file
-// keeps its bytes exactly, no temporary file stays, and the next save
-// without the fault completes.
+// write error, a target that cannot be replaced): the save says so and why,
+// the file keeps its bytes exactly, no temporary file stays, and the next
+// save without the fault completes.
 TEST(SaveJsonFile, FaultAtAnyStepKeepsTheOriginal) {
   const std::string old = "[\"old\",   1]";  // not in the writer's form: a rewrite would show
   TJsonNode* doc = NewArray();
   for (int i = 0; i < 500; ++i) AddString(doc, "a string that makes the document some kilobytes long");
   const std::string saved = Utf16ToUtf8(PrettyJson(doc));
   using Step = faults::TSaveStep;
+  using platform::TWriteProblem;
   struct Case {
     const char* what;
     Step step;
     size_t after;
+    TWriteProblem problem;
   } cases[] = {
-      {"temporary file cannot be created", Step::CreateTemporary, 0},
-      {"disk full at the first byte", Step::Write, 0},
-      {"disk full part way", Step::Write, 1000},
-      {"disk full one byte short", Step::Write, saved.size() - 1},
-      {"flush fails", Step::Flush, 0},
-      {"close reports a late write error", Step::Close, 0},
-      {"target cannot be replaced", Step::Replace, 0},
+      {"temporary file cannot be created", Step::CreateTemporary, 0, TWriteProblem::AccessDenied},
+      {"disk full at the first byte", Step::Write, 0, TWriteProblem::DiskFull},
+      {"disk full part way", Step::Write, 1000, TWriteProblem::DiskFull},
+      {"disk full one byte short", Step::Write, saved.size() - 1, TWriteProblem::DiskFull},
+      {"flush fails", Step::Flush, 0, TWriteProblem::Unknown},
+      {"close reports a late write error", Step::Close, 0, TWriteProblem::DiskFull},
+      {"target cannot be replaced", Step::Replace, 0, TWriteProblem::AccessDenied},
   };
   for (const Case& c : cases) {
     TTempFolder folder;
     const auto file = folder.Write("data.json", old);
     faults::FailNextSave(c.step, c.after);
-    EXPECT_FALSE(SaveJsonFile(Name(file), u"UTF-8", doc)) << c.what;
+    platform::TFileStamp written;
+    platform::TWriteFailure failure;
+    EXPECT_FALSE(SaveJsonFile(Name(file), u"UTF-8", doc, written, failure)) << c.what;
     faults::FailNextSave(Step::None);
+    EXPECT_EQ(failure.Problem, c.problem) << c.what;
+    EXPECT_NE(failure.SystemError, 0u) << c.what;  // the step's own error, not one of the cleanup
     EXPECT_EQ(TTempFolder::Read(file), old) << c.what;
     EXPECT_EQ(folder.Listing(), "data.json;") << c.what;
-    EXPECT_TRUE(SaveJsonFile(Name(file), u"UTF-8", doc)) << c.what;
+    EXPECT_TRUE(SaveJsonFile(Name(file), u"UTF-8", doc, written, failure)) << c.what;
+    EXPECT_EQ(failure.Problem, TWriteProblem::Unknown) << c.what;
+    EXPECT_EQ(failure.SystemError, 0u) << c.what;
     EXPECT_EQ(TTempFolder::Read(file), saved) << c.what;
     EXPECT_EQ(folder.Listing(), "data.json;") << c.what;
+  }
+  FreeNode(doc);
+}
+
+// Failures that come from the file's place rather than from a step: the
+// read-only attribute and a folder that is not there say so.
+TEST(SaveJsonFile, AFailureSaysWhereTheFileCannotGo) {
+  namespace fs = std::filesystem;
+  TJsonNode* doc = NewArray();
+  AddString(doc, "x");
+  platform::TFileStamp written;
+  platform::TWriteFailure failure;
+  {
+    TTempFolder folder;
+    const auto file = folder.Write("data.json", "[1]");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(SaveJsonFile(Name(file), u"UTF-8", doc, written, failure));
+    EXPECT_EQ(failure.Problem, platform::TWriteProblem::ReadOnly);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+  }
+  {
+    TTempFolder folder;
+    const auto file = folder.Write("data.json", "[1]");
+    const auto gone = file.parent_path() / "gone" / "data.json";
+    EXPECT_FALSE(SaveJsonFile(Name(gone), u"UTF-8", doc, written, failure));
+    EXPECT_EQ(failure.Problem, platform::TWriteProblem::NoFolder);
+    EXPECT_EQ(folder.Listing(), "data.json;");
   }
   FreeNode(doc);
 }

@@ -173,11 +173,35 @@ bool ReadWholeFile(const std::u16string& fileName, int64_t maxSize, TFileBytes& 
   return ok;
 }
 
+namespace {
+
+TWriteFailure FailureOf(int error) {
+  TWriteFailure failure;
+  failure.SystemError = static_cast<uint32_t>(error);
+  switch (error) {
+    case EBUSY:
+    case ETXTBSY: failure.Problem = TWriteProblem::InUse; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: failure.Problem = TWriteProblem::AccessDenied; break;
+    case ENOSPC:
+    case EDQUOT: failure.Problem = TWriteProblem::DiskFull; break;
+    case ENOENT:
+    case ENOTDIR: failure.Problem = TWriteProblem::NoFolder; break;
+    case ENOMEM: failure.Problem = TWriteProblem::NoMemory; break;
+    default: break;
+  }
+  return failure;
+}
+
+} // namespace
+
 TSafeFileWriter::TSafeFileWriter(const std::u16string& fileName) : FFileName(fileName) {
   const std::string target = NarrowName(fileName);
   size_t cut = target.find_last_of('/');
   std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
   static unsigned counter = 0;
+  int error = 0;
   for (int attempt = 0; attempt < 32 && FHandle < 0; ++attempt) {
     char name[32];
     std::snprintf(name, sizeof name, "~qv%08X.tmp", (unsigned(::getpid()) * 2654435761u) ^ (++counter * 40503u));
@@ -189,18 +213,22 @@ TSafeFileWriter::TSafeFileWriter(const std::u16string& fileName) : FFileName(fil
       FHandle = fd;
       break;
     }
-    const int err = errno;
+    error = errno;
     FTemporary.clear();
-    if (err != EEXIST) break;
+    if (error != EEXIST) break;
   }
   FFailed = FHandle < 0;
+  if (FFailed) FFailure = FailureOf(error);
 }
 
 TSafeFileWriter::~TSafeFileWriter() { Discard(); }
 
 bool TSafeFileWriter::Write(std::string_view bytes) {
   if (FFailed) return false;
-  if (!WriteAll(static_cast<int>(FHandle), bytes)) Discard();
+  if (!WriteAll(static_cast<int>(FHandle), bytes)) {
+    FFailure = FailureOf(errno);
+    Discard();
+  }
   return !FFailed;
 }
 
@@ -208,15 +236,23 @@ bool TSafeFileWriter::Commit() {
   if (FFailed) return false;
   const int fd = static_cast<int>(FHandle);
   FHandle = -1;
-  bool ok = !Injected(TSaveStep::Flush, EIO) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && !Injected(TSaveStep::Close, ENOSPC) && ok;
-  ok = ok && !Injected(TSaveStep::Replace, EACCES) &&
-       ::rename(NarrowName(FTemporary).c_str(), NarrowName(FFileName).c_str()) == 0;
-  if (ok) FTemporary.clear();
-  else Discard();
+  int error = 0;
+  auto noted = [&error](bool ok) {
+    if (!ok && !error) error = errno;
+    return ok;
+  };
+  bool ok = noted(!Injected(TSaveStep::Flush, EIO) && ::fsync(fd) == 0);
+  ok = noted(::close(fd) == 0 && !Injected(TSaveStep::Close, ENOSPC)) && ok;
+  ok = ok && noted(!Injected(TSaveStep::Replace, EACCES) &&
+                   ::rename(NarrowName(FTemporary).c_str(), NarrowName(FFileName).c_str()) == 0);
+  if (ok) {
+    FTemporary.clear();
+  } else {
+    FFailure = FailureOf(error);
+    Discard();
+  }
   return ok;
 }
-
 void TSafeFileWriter::Discard() {
   FFailed = true;
   if (FHandle >= 0) ::close(static_cast<int>(FHandle));
@@ -234,8 +270,15 @@ void TSafeFileWriter::Discard() {
 }
 
 bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+  TWriteFailure failure;
+  return WriteFileSafely(fileName, bytes, failure);
+}
+
+bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes, TWriteFailure& failure) {
   TSafeFileWriter writer(fileName);
-  return writer.Write(bytes) && writer.Commit();
+  const bool ok = writer.Write(bytes) && writer.Commit();
+  failure = ok ? TWriteFailure() : writer.Failure();
+  return ok;
 }
 
 } // namespace quorvel::platform
