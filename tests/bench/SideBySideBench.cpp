@@ -5,6 +5,7 @@
 // in the same state; the figure is the median of the rounds' ratios
 // (this / other) beside the best time of each. Windows only:
 //   QUORVEL_OTHER_DLL='Z:\path\to\quorvel.dll' tools/bench.sh 'SideBySide*'
+// QUORVEL_THIS_DLL may name another DLL in place of the one beside it;
 // QUORVEL_ROUNDS sets the rounds (default 7). The steps, on
 // objects-700000.json: the open (ListLoadW), the open as a flat table (level
 // 1), and "Delete column" of the flat column pos.x (its question answered Yes).
@@ -206,14 +207,17 @@ TEST(SideBySide, Objects700000) {
 
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  TPlugin mine{"this"}, other{"other"};
-  ASSERT_TRUE(LoadPlugin(mine, bench::fs::path(self).parent_path() / "quorvel.dll"));
+  const char* thisDll = std::getenv("QUORVEL_THIS_DLL");
+  const bench::fs::path mineDll =
+      thisDll && *thisDll ? bench::fs::path(thisDll) : bench::fs::path(self).parent_path() / "quorvel.dll";
+  TPlugin mine{"this", {}}, other{"other", {}};
+  ASSERT_TRUE(LoadPlugin(mine, mineDll));
   ASSERT_TRUE(LoadPlugin(other, bench::fs::path(otherDll)));
 
   TStep steps[] = {
-      {"open (ListLoadW)", [&](const TPlugin& p) { return OpenStep(p, file, 0); }},
-      {"open as a flat table (level 1)", [&](const TPlugin& p) { return OpenStep(p, file, 1); }},
-      {"flat Delete column pos.x", [&](const TPlugin& p) { return DeleteColumnStep(p, file); }},
+      {"open (ListLoadW)", [&](const TPlugin& p) { return OpenStep(p, file, 0); }, {}, {}, {}},
+      {"open as a flat table (level 1)", [&](const TPlugin& p) { return OpenStep(p, file, 1); }, {}, {}, {}},
+      {"flat Delete column pos.x", [&](const TPlugin& p) { return DeleteColumnStep(p, file); }, {}, {}, {}},
   };
   for (int round = 0; round < rounds; ++round) {
     for (TStep& step : steps) {
@@ -228,8 +232,8 @@ TEST(SideBySide, Objects700000) {
       step.ratios.push_back(m / o);
     }
   }
-  std::printf("objects-700000.json (%.1f MB), %d rounds, this DLL beside %s\n", bench::MB(bench::fs::file_size(file)),
-              rounds, otherDll);
+  std::printf("objects-700000.json (%.1f MB), %d rounds, this DLL %s beside %s\n",
+              bench::MB(bench::fs::file_size(file)), rounds, mineDll.string().c_str(), otherDll);
   std::printf("%-34s %12s %12s %10s %14s\n", "step", "other best", "this best", "best ratio", "paired median");
   for (const TStep& step : steps) {
     const double bestMine = *std::min_element(step.mine.begin(), step.mine.end());
