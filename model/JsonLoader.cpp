@@ -190,9 +190,12 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     platform::TFileBytes bytes;
     platform::TFileStamp stamp;
     if (!platform::ReadWholeFile(fileName, maxSize, bytes, stamp)) return false;
-    // Taken now, before UTF-8 is parsed in place or the others let go.
-    HashIntoStamp(stamp, bytes.View());
-    const TTextEncoding encoding = DetectTextEncoding(bytes.View());
+    // The hash is taken with the detection, which reads every byte anyway,
+    // before UTF-8 is parsed in place or the others let go.
+    TContentHasher hasher;
+    const TTextEncoding encoding = DetectTextEncoding(bytes.View(), hasher);
+    stamp.Hashed = stamp.Known && static_cast<uint64_t>(stamp.Size) == hasher.Size();
+    stamp.Hash = stamp.Hashed ? hasher.Value() : 0;
     encodingName = EncodingName(encoding);
 
     // UTF-8 is parsed in place, past its mark; the others are decoded once

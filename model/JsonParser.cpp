@@ -102,9 +102,10 @@ void TJsonParser::OnNumberText(std::string_view) {}
 void TJsonParser::OnInteger(int32_t value) { AddValue(NewInteger(value, ArenaNow())); }
 void TJsonParser::OnInt64(int64_t value) { AddValue(NewInt64(value, ArenaNow())); }
 void TJsonParser::OnUInt64(uint64_t value) { AddValue(NewUInt64(value, ArenaNow())); }
-void TJsonParser::OnString(std::string_view value) {
+void TJsonParser::OnString(std::string_view value) { AddValue(NewString(value, ArenaNow())); }
+void TJsonParser::OnReplacedString(std::string_view value) {
   TJsonNode* node = NewString(value, ArenaNow());
-  if (LastStringReplaced()) node->FReadMarks = kReadValueReplaced;
+  node->FReadMarks = kReadValueReplaced;
   AddValue(node);
 }
 void TJsonParser::OnBoolean(bool value) { AddValue(NewBoolean(value, ArenaNow())); }
@@ -131,7 +132,11 @@ void TJsonParser::OnMemberName(std::string_view name) {
   if (FNameBytes.size() + name.size() > std::numeric_limits<uint32_t>::max()) throw EJsonError("names too long");
   FNames.push_back({static_cast<uint32_t>(FNameBytes.size()), static_cast<uint32_t>(name.size())});
   FNameBytes.append(name);
-  if (LastStringReplaced()) FReplacedNames.push_back(FNames.size() - 1);
+}
+
+void TJsonParser::OnReplacedMemberName(std::string_view name) {
+  OnMemberName(name);
+  FReplacedNames.push_back(FNames.size() - 1);
 }
 
 void TJsonParser::OnEndObject() {

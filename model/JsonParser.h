@@ -39,12 +39,14 @@ protected:
   void OnInt64(int64_t value) override;
   void OnUInt64(uint64_t value) override;
   void OnString(std::string_view value) override;
+  void OnReplacedString(std::string_view value) override;
   void OnBoolean(bool value) override;
   void OnNull() override;
   void OnBeginArray() override;
   void OnEndArray() override;
   void OnBeginObject() override;
   void OnMemberName(std::string_view name) override;
+  void OnReplacedMemberName(std::string_view name) override;
   void OnEndObject() override;
 
   // Hands a new node to the open container (or makes it the root); frees it

@@ -200,10 +200,10 @@ bool TJsonReader::ReadIdentifier(std::string_view& out) {
 }
 
 // The string at FPos (on its opening quote). The value is a view into the
-// text when it needs no change, else into FBuffer.
-bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
+// text when it needs no change, else into FBuffer. Only the copying path can
+// replace anything, so only it tells a replacement apart.
+TJsonReader::TStringRead TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
   const bool repair = FRepairUtf8 && !isName;
-  FStringReplaced = false;
   const bool* stops = repair ? kStops.Repair : kStops.Keep;
   const auto* end = reinterpret_cast<const unsigned char*>(FEnd);
   const auto* start = reinterpret_cast<const unsigned char*>(FPos + 1);
@@ -211,11 +211,11 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
   // Plain scan: no copy while the text can be used as it is.
   while (true) {
     while (p < end && !stops[*p]) ++p;
-    if (p == end || *p == 0) return false;
+    if (p == end || *p == 0) return srFailed;
     if (*p == static_cast<unsigned char>(quote)) {
       out = std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
       FPos = reinterpret_cast<const char*>(p + 1);
-      return true;
+      return srRead;
     }
     if (*p == '"' || *p == '\'') {
       ++p;  // the other quote
@@ -227,22 +227,23 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
     p += sequence.Length;
   }
   FBuffer.assign(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p));
+  bool replaced = false;
   while (true) {
     const auto* run = p;
     while (p < end && !stops[*p]) ++p;
     FBuffer.append(reinterpret_cast<const char*>(run), reinterpret_cast<const char*>(p));
-    if (p == end || *p == 0) return false;
+    if (p == end || *p == 0) return srFailed;
     unsigned char c = *p;
     if (c == static_cast<unsigned char>(quote)) {
       out = FBuffer;
       FPos = reinterpret_cast<const char*>(p + 1);
-      return true;
+      return replaced ? srReplaced : srRead;
     }
     if (c == '"' || c == '\'') {
       FBuffer += static_cast<char>(c);
       ++p;
     } else if (c == '\\') {
-      if (++p == end) return false;
+      if (++p == end) return srFailed;
       switch (*p++) {
         case '"': FBuffer += '"'; break;
         case '\'': FBuffer += '\''; break;
@@ -256,7 +257,7 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
         case 'u': {
           const char* hex = reinterpret_cast<const char*>(p);
           int32_t unit = ReadHex4(hex, FEnd);
-          if (unit < 0) return false;
+          if (unit < 0) return srFailed;
           p += 4;
           if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
             int32_t low = ReadHex4(reinterpret_cast<const char*>(p + 2), FEnd);
@@ -268,13 +269,13 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
           }
           if (unit >= 0xD800 && unit <= 0xDFFF) {
             FBuffer += '?';  // a lone surrogate
-            FReplaced = FStringReplaced = true;
+            FReplaced = replaced = true;
           } else {
             utf8::Append(FBuffer, static_cast<uint32_t>(unit));
           }
           break;
         }
-        default: return false;
+        default: return srFailed;
       }
     } else {
       const utf8::TSequence sequence = utf8::Decode(p, end);
@@ -282,7 +283,7 @@ bool TJsonReader::ReadString(char quote, bool isName, std::string_view& out) {
         FBuffer.append(reinterpret_cast<const char*>(p), sequence.Length);
       } else {
         FBuffer += '?';
-        FReplaced = FStringReplaced = true;
+        FReplaced = replaced = true;
       }
       p += sequence.Length;
     }
@@ -455,8 +456,14 @@ bool TJsonReader::ReadValues() {
             state = object ? TState::MemberName : TState::Value;
           }
         } else if (c == '"' || c == '\'') {
-          if (!ReadString(static_cast<char>(c), false, text)) return false;
-          OnString(text);
+          // One test of the result, as for a failure alone.
+          const TStringRead read = ReadString(static_cast<char>(c), false, text);
+          if (read != srRead) {
+            if (read == srFailed) return false;
+            OnReplacedString(text);
+          } else {
+            OnString(text);
+          }
           state = TState::AfterValue;
         } else if (c == '-' || c == '.' || IsDigit(c)) {
           if (!ReadNumber()) return false;
@@ -491,15 +498,20 @@ bool TJsonReader::ReadValues() {
 
       case TState::MemberName:
         if (c == '"' || c == '\'') {
-          if (!ReadString(static_cast<char>(c), true, text)) return false;
+          const TStringRead read = ReadString(static_cast<char>(c), true, text);
+          if (read != srRead) {
+            if (read == srFailed) return false;
+            OnReplacedMemberName(text);
+          } else {
+            OnMemberName(text);
+          }
         } else if (IsIdentStart(c)) {
           ReadIdentifier(text);
           if (LiteralOf(text) != TLiteral::None) return false;
-          FStringReplaced = false;
+          OnMemberName(text);
         } else {
           return false;
         }
-        OnMemberName(text);
         if (!SkipBlanks()) return false;
         if (!(FPos < FEnd && *FPos == ':')) return false;
         ++FPos;

@@ -46,14 +46,19 @@ protected:
   virtual void OnEndArray() = 0;
   virtual void OnBeginObject() = 0;
   virtual void OnMemberName(std::string_view name) = 0;  // as read, not cut
-  // In OnString and OnMemberName: whether reading put "?" into this text.
-  bool LastStringReplaced() const { return FStringReplaced; }
   virtual void OnEndObject() = 0;
+  // In place of OnString and OnMemberName for a text into which reading put
+  // "?" (rare: the common path asks nothing more per string). By default
+  // they are those two.
+  virtual void OnReplacedString(std::string_view value) { OnString(value); }
+  virtual void OnReplacedMemberName(std::string_view name) { OnMemberName(name); }
 
 private:
   bool ReadValues();
   bool SkipBlanks();
-  bool ReadString(char quote, bool isName, std::string_view& out);
+  // What ReadString gives: failed, read as it is, or read with "?" put in.
+  enum TStringRead { srFailed, srRead, srReplaced };
+  TStringRead ReadString(char quote, bool isName, std::string_view& out);
   bool ReadNumber();
   bool ReadIdentifier(std::string_view& out);
 
@@ -61,7 +66,6 @@ private:
   const char* FEnd = nullptr;
   bool FRepairUtf8;
   bool FReplaced = false;
-  bool FStringReplaced = false;
   std::string FBuffer;      // unescaped string text when it differs from the source
   std::string FNumberText;  // a number token with "0" put in front
   bool FInObject[JsonNestingLimit];

@@ -1,6 +1,7 @@
 #include "model/TextEncoding.h"
 
 #include "model/Platform.h"
+#include "model/Utf8.h"
 
 #include <cstdint>
 
@@ -62,17 +63,47 @@ size_t Utf8MarkLength(std::string_view bytes) {
   return bytes.size() >= 3 && Byte(bytes, 0) == 0xEF && Byte(bytes, 1) == 0xBB && Byte(bytes, 2) == 0xBF ? 3 : 0;
 }
 
+namespace {
+
+// The rules before the UTF-8 test: a byte-order mark or a UTF-16 pattern.
+bool MarkedEncoding(std::string_view bytes, TTextEncoding& encoding) {
+  if (Utf8MarkLength(bytes) == 3) return encoding = teUtf8, true;
+  if (bytes.size() < 2) return false;
+  unsigned char b0 = Byte(bytes, 0), b1 = Byte(bytes, 1);
+  if (b0 == 0xFF && b1 == 0xFE) return encoding = teUtf16LE, true;
+  if (b0 == 0xFE && b1 == 0xFF) return encoding = teUtf16BE, true;
+  if (b0 == 0x00 && (b1 == '[' || b1 == '{')) return encoding = teUtf16BE, true;
+  if (b1 == 0x00 && (b0 == '[' || b0 == '{')) return encoding = teUtf16LE, true;
+  return false;
+}
+
+} // namespace
+
 TTextEncoding DetectTextEncoding(std::string_view bytes) {
-  const size_t n = bytes.size();
-  if (Utf8MarkLength(bytes) == 3) return teUtf8;
-  if (n >= 2) {
-    unsigned char b0 = Byte(bytes, 0), b1 = Byte(bytes, 1);
-    if (b0 == 0xFF && b1 == 0xFE) return teUtf16LE;
-    if (b0 == 0xFE && b1 == 0xFF) return teUtf16BE;
-    if (b0 == 0x00 && (b1 == '[' || b1 == '{')) return teUtf16BE;
-    if (b1 == 0x00 && (b0 == '[' || b0 == '{')) return teUtf16LE;
-  }
+  TTextEncoding encoding;
+  if (MarkedEncoding(bytes, encoding)) return encoding;
   return IsValidUtf8(bytes) ? teUtf8 : teAnsi;
+}
+
+TTextEncoding DetectTextEncoding(std::string_view bytes, TContentHasher& hasher) {
+  TTextEncoding encoding;
+  if (MarkedEncoding(bytes, encoding)) {
+    hasher.Add(bytes);
+    return encoding;
+  }
+  // Small enough to stay in the cache between the hash and the test.
+  constexpr size_t kBlock = 32 * 1024;
+  size_t next = 0;  // where the test goes on: a sequence may run into the next block
+  for (size_t at = 0; at < bytes.size(); at += kBlock) {
+    const std::string_view block = bytes.substr(at, kBlock);
+    hasher.Add(block);
+    next = ValidUtf8Until(bytes, next, at + block.size());
+    if (next == std::string_view::npos) {
+      hasher.Add(bytes.substr(at + block.size()));
+      return teAnsi;
+    }
+  }
+  return teUtf8;
 }
 
 std::string DecodeToUtf8(std::string_view bytes, TTextEncoding encoding) {

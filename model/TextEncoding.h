@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/ContentHash.h"
 #include "model/Utf8.h"
 
 namespace quorvel {
@@ -18,6 +19,10 @@ std::u16string EncodingName(TTextEncoding encoding);
 // The first of the byte-order-mark, bracket and UTF-8 rules that applies;
 // an empty text is UTF-8.
 TTextEncoding DetectTextEncoding(std::string_view bytes);
+// The same, adding every byte to hasher on the way: where the UTF-8 test
+// reads the bytes, each block is hashed right before it is tested, so that
+// the bytes come from memory once for both.
+TTextEncoding DetectTextEncoding(std::string_view bytes, TContentHasher& hasher);
 
 // UTF-8 without a byte-order mark; UTF-8 input is not checked further. ANSI
 // goes through the system's code page. A lone surrogate in UTF-16 keeps its

@@ -80,6 +80,10 @@ namespace quorvel {
 // Structural test only: lead bytes and their continuation bytes. Overlong
 // forms, encoded surrogates and code points above U+10FFFF pass.
 bool IsValidUtf8(std::string_view bytes);
+// The same test for the sequences that begin in [from, until), so that the
+// bytes can be tested block by block: where the next sequence begins (until,
+// or past it when one runs on), or npos when one of them fails.
+size_t ValidUtf8Until(std::string_view bytes, size_t from, size_t until);
 
 // Well-formed UTF-8 in the strict sense: no overlong form, no encoded
 // surrogate, nothing above U+10FFFF. Exactly the texts that the conversion

@@ -46,16 +46,25 @@ int32_t NestingDepth(const TJsonNode* node, int32_t cap) {
   return deepest + 1;
 }
 
+// Whether a segment may hold the separator or the escape (a zero byte asks
+// too). Names almost never do, and are short: one pass of plain compares.
+bool MayNeedEscape(std::string_view segment) {
+  for (char c : segment)
+    if (static_cast<unsigned char>(c) <= static_cast<unsigned char>(kKeyPathEscape)) return true;
+  return false;
+}
+
 } // namespace
 
 std::string JoinKeyPath(const std::string* prefix, std::string_view segment) {
+  if (!prefix && !MayNeedEscape(segment)) return std::string(segment);
   std::string path;
   path.reserve((prefix ? prefix->size() + 1 : 0) + segment.size());
   if (prefix) {
     path += *prefix;
     path += kKeyPathSeparator;
   }
-  // Names almost never hold either character: copied whole then.
+  if (!MayNeedEscape(segment)) return path += segment;
   static constexpr char kMarked[] = {kKeyPathSeparator, kKeyPathEscape, '\0'};
   for (size_t at = segment.find_first_of(kMarked); at != std::string_view::npos;
        at = segment.find_first_of(kMarked)) {
@@ -105,17 +114,24 @@ bool CollectObjectRow(TJsonNode* object, int32_t level, const std::string* prefi
                       TRowKeyList& list) {
   if (!HoldsItems(object, jkObject)) return false;
   for (int32_t i = 0, n = Count(object); i < n; ++i) {
-    std::string keyPath = JoinKeyPath(prefix, MemberName(object, i));
+    const std::string_view name = MemberName(object, i);
     TJsonNode* value = Item(object, i);
     TJsonNodeKind kind = Kind(value);
+    const bool spread = kind == jkObject || (kind == jkArray && AllScalars(value));
+    // Most members are the row's own, with a plain name: that is their key
+    // path, and no string is made for it row after row unless it prefixes more.
+    const bool plain = !prefix && !MayNeedEscape(name);
+    std::string keyPath;
+    if (!plain || spread) keyPath = JoinKeyPath(prefix, name);
+    const std::string_view path = plain ? name : std::string_view(keyPath);
     if (kind == jkObject) {
       if (level <= 0 || !CollectObjectRow(value, level - 1, &keyPath, keys, list)) return false;
-    } else if (kind == jkArray && AllScalars(value)) {
+    } else if (spread) {
       for (int32_t k = 0, count = Count(value); k < count; ++k)
         Append(keys, list, JoinKeyPath(&keyPath, std::to_string(k)), Item(value, k));
     } else {
       // A scalar, or an array holding containers shown as one cell.
-      Append(keys, list, keyPath, value);
+      Append(keys, list, path, value);
     }
   }
   return true;
@@ -125,11 +141,15 @@ bool CollectMemberRow(TJsonNode* object, int32_t level, const std::string* prefi
                       TRowKeyList& list) {
   if (!HoldsItems(object, jkObject)) return false;
   for (int32_t i = 0, n = Count(object); i < n; ++i) {
-    std::string keyPath = JoinKeyPath(prefix, MemberName(object, i));
+    const std::string_view name = MemberName(object, i);
     TJsonNode* value = Item(object, i);
+    // As in CollectObjectRow: a plain name of the row's own is its key path.
+    const bool plain = !prefix && !MayNeedEscape(name);
+    std::string keyPath;
+    if (!plain || level > 1) keyPath = JoinKeyPath(prefix, name);
     if (level == 1) {
       if (IsContainer(value)) return false;
-      Append(keys, list, keyPath, value);
+      Append(keys, list, plain ? name : std::string_view(keyPath), value);
     } else if (level > 1) {
       if (Kind(value) != jkObject || !CollectMemberRow(value, level - 1, &keyPath, keys, list)) return false;
     } else {

@@ -174,14 +174,13 @@ bool TJsonViewer::DeleteColumn(int32_t col) {
   EndCellEdit(false);
   TDetachedNodes removed;
   if (FIsFlatTable) {
-    const std::string& path = FColumnKeys[static_cast<size_t>(col)];
-    // Every data row, the ones the filters hide too.
+    // The column's path is split once; then every data row, the ones the
+    // filters hide too.
+    const TKeyPathWalk path(FColumnKeys[static_cast<size_t>(col)]);
     for (TJsonNode* rowNode : FRowNodes) {
       TJsonNode* holder = nullptr;
-      std::string key;
-      if (Kind(rowNode) != jkObject || !ResolveKeyPath(rowNode, path, holder, key)) continue;
-      int32_t member = IndexOfMember(holder, key);
-      if (member >= 0) removed.Keep(ExtractMember(holder, member));
+      int32_t member = -1;
+      if (path.Find(rowNode, holder, member)) removed.Keep(ExtractMember(holder, member));
     }
   } else {
     for (int32_t i = 0, n = Count(FCurrentNode); i < n; ++i) {

@@ -1,6 +1,7 @@
 #include "viewer/StructureEditLogic.h"
 
 #include <utility>
+#include <vector>
 
 namespace quorvel {
 
@@ -44,30 +45,48 @@ bool FindParentOf(TJsonNode* root, const TJsonNode* target, TJsonNode*& parent, 
   return false;
 }
 
+// The walk of ResolveKeyPath over names split beforehand; holder is set
+// whenever the last name is looked up, member is its index there or -1.
+static bool Resolve(TJsonNode* object, const std::vector<std::string>& names, TJsonNode*& holder, int32_t& member) {
+  holder = nullptr;
+  member = -1;
+  if (Kind(object) != jkObject || names.empty()) return false;
+  TJsonNode* current = object;
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    int32_t at = IndexOfMember(current, names[i]);
+    if (at < 0) return false;
+    current = Item(current, at);
+    if (Kind(current) != jkObject) return false;
+  }
+  if (names.back().empty()) return false;
+  holder = current;
+  member = IndexOfMember(holder, names.back());
+  return member >= 0;
+}
+
 bool ResolveKeyPath(TJsonNode* object, std::string_view path, TJsonNode*& holder, std::string& lastKey) {
   holder = nullptr;
   lastKey.clear();
   if (path.empty() || Kind(object) != jkObject) return false;
   std::vector<std::string> names = SplitKeyPath(path);
-  TJsonNode* current = object;
-  for (size_t i = 0; i + 1 < names.size(); ++i) {
-    int32_t member = IndexOfMember(current, names[i]);
-    if (member < 0) return false;
-    current = Item(current, member);
-    if (Kind(current) != jkObject) return false;
-  }
-  if (names.back().empty()) return false;
-  holder = current;
-  lastKey = std::move(names.back());
-  return IndexOfMember(holder, lastKey) >= 0;
+  int32_t member = -1;
+  const bool found = Resolve(object, names, holder, member);
+  if (holder) lastKey = std::move(names.back());
+  return found;
+}
+
+TKeyPathWalk::TKeyPathWalk(std::string_view path) {
+  if (!path.empty()) FNames = SplitKeyPath(path);
+}
+
+bool TKeyPathWalk::Find(TJsonNode* object, TJsonNode*& holder, int32_t& member) const {
+  return Resolve(object, FNames, holder, member);
 }
 
 bool DeleteKeyPath(TJsonNode* object, std::string_view path) {
   TJsonNode* holder = nullptr;
-  std::string key;
-  if (!ResolveKeyPath(object, path, holder, key)) return false;
-  int32_t member = IndexOfMember(holder, key);
-  if (member < 0) return false;
+  int32_t member = -1;
+  if (!TKeyPathWalk(path).Find(object, holder, member)) return false;
   DeleteMember(holder, member);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/JsonNode.h"
 #include "viewer/FlatTableLogic.h"  // key paths
@@ -21,6 +22,18 @@ bool FindParentOf(TJsonNode* root, const TJsonNode* target, TJsonNode*& parent, 
 // every segment before the last names an object member and the last names a
 // member of that object; a path that passes through an array never resolves.
 bool ResolveKeyPath(TJsonNode* object, std::string_view path, TJsonNode*& holder, std::string& lastKey);
+
+// A key path split once, to be followed in many objects (every row of a
+// flat column) as ResolveKeyPath follows it: Find gives the holder and the
+// index of the last key's member there.
+class TKeyPathWalk {
+ public:
+  explicit TKeyPathWalk(std::string_view path);
+  bool Find(TJsonNode* object, TJsonNode*& holder, int32_t& member) const;
+
+ private:
+  std::vector<std::string> FNames;  // none for the empty path
+};
 
 // Deletes (and frees) the member that the path names; false changes nothing.
 bool DeleteKeyPath(TJsonNode* object, std::string_view path);

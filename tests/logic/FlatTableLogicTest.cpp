@@ -144,6 +144,30 @@ TEST(FlatCollectTest, ShapesLevelsAndKinds) {
   }
 }
 
+// A row's own member whose name holds the separator, the escape or a zero
+// byte keeps a key path of its own, in both shapes of objects.
+TEST(FlatCollectTest, RowNamesWithMarkedBytesKeepTheirOwnKeyPaths) {
+  struct Case {
+    const char* json;
+    int level;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {R"([{"a\u0001b": 1, "a": {"b": 2}, "c\u0002": 3, "z\u0000": 4}])", 1,
+       {"a\x02\x01" "b", "a\x01" "b", "c\x02\x02", std::string("z\0", 2)}},
+      {R"({"r": {"a\u0001b": 1, "a": 2, "\u0002": 3}})", 1, {"a\x02\x01" "b", "a", "\x02\x02"}},
+      {R"({"r": {"a\u0001b": {"c": 1}}})", 2, {"a\x02\x01" "b\x01" "c"}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.json);
+    Doc doc(t.json);
+    TFlatCollection flat;
+    ASSERT_TRUE(CollectFlatTable(doc.root(), t.level, flat));
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < flat.keys.size(); ++i) keys.push_back(flat.keys[i]);
+    EXPECT_EQ(keys, t.keys);
+  }
+}
+
 TEST(FlatCollectTest, RowListsHoldTheValuesInCollectionOrder) {
   Doc doc(R"([{"b": 1, "p": {"x": "s"}, "t": [true, null]}, {"t": [false], "z": 2}])");
   TFlatCollection flat;

@@ -141,6 +141,30 @@ TEST(StructureEditLogic, KeyPathsOfNamesHoldingTheSeparatorReachTheirOwnMember) 
   EXPECT_EQ(doc.Text(), R"({"a":{"b":"nested"}})");
 }
 
+// A path split once finds in every object what ResolveKeyPath finds there.
+TEST(StructureEditLogic, AKeyPathSplitOnceFindsWhatResolveKeyPathFinds) {
+  Doc doc(R"([{"a": {"b": {"c": 1}}, "list": [1, 2], "s": "x", "": {"": 5}, "a\u0001b": 6},
+             {"a": {"b": 2}}, {"a": {"b": {"c": 3, "d": 4}}}, 7, {}])");
+  const std::string paths[] = {"a", Path({"a", "b", "c"}), Path({"a", "b"}), Path({"a", "x"}), Path({"list", "0"}),
+                               Path({"s", "x"}), Path({"a", ""}), "", Path({"", ""}), Path({"a\x01" "b"}),
+                               Path({"a", "b", "d"})};
+  for (const std::string& path : paths) {
+    const TKeyPathWalk walk(path);
+    for (int32_t row = 0; row < Count(doc.Get()); ++row) {
+      SCOPED_TRACE(testing::PrintToString(path) + " in row " + std::to_string(row));
+      TJsonNode* object = Item(doc.Get(), row);
+      TJsonNode* expectedHolder = nullptr;
+      std::string key;
+      const bool resolves = ResolveKeyPath(object, path, expectedHolder, key);
+      TJsonNode* holder = nullptr;
+      int32_t member = -2;
+      EXPECT_EQ(walk.Find(object, holder, member), resolves);
+      EXPECT_EQ(holder, expectedHolder);
+      EXPECT_EQ(member, holder ? IndexOfMember(holder, key) : -1);
+    }
+  }
+}
+
 TEST(StructureEditLogic, DeleteKeyPathRemovesOnlyTheInnermostMember) {
   Doc doc(R"({"a": {"b": {"c": 1}}, "list": [1, {"x": 2}], "k": 3})");
   EXPECT_TRUE(DeleteKeyPath(doc.Get(), Path({"a", "b", "c"})));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "model/ContentHash.h"
 #include "model/TextEncoding.h"
 
 using namespace quorvel;
@@ -58,6 +60,52 @@ TEST(Encoding, Utf8StructuralTest) {
       {"0123456789abcdefghij\xC3\xA9klmnopqrstuvwxyz", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+}
+
+// The test taken in blocks, split anywhere, agrees with the test of the whole.
+TEST(Encoding, Utf8TestInBlocksAgreesAtEverySplit) {
+  const std::string texts[] = {"", "a\xC3\xA9" "b", "\xE4\xB8\xAD\xF0\x9F\x98\x80", "ab\xE4\xB8", "a\xC3\x28",
+                               "0123456789\x80xyz", "\xF0\x9F\x98", "plain ascii text, long enough for words"};
+  for (const std::string& text : texts) {
+    for (size_t split = 0; split <= text.size(); ++split) {
+      SCOPED_TRACE(testing::PrintToString(text) + " split at " + std::to_string(split));
+      size_t next = ValidUtf8Until(text, 0, split);
+      if (next != std::string_view::npos) next = ValidUtf8Until(text, next, text.size());
+      EXPECT_EQ(next != std::string_view::npos, IsValidUtf8(text));
+      if (next != std::string_view::npos) {
+        EXPECT_EQ(next, text.size());
+      }
+    }
+  }
+}
+
+// Detection that hashes on the way gives the same encoding, and the hash of
+// every byte whatever rule decides: sequences across the places where blocks
+// of any power of two from 1 KB to 64 KB end, a failure in a later block.
+TEST(Encoding, DetectionWithTheHashGivesTheHashOfEveryByte) {
+  std::vector<std::string> texts = {"", "{}", "\xEF\xBB\xBF{}", "\xFF\xFE[\0]\0"s, "[\0]\0"s, "[\"\xE9\"]", "\xFF"};
+  const std::string filler(200000, 'a');
+  for (size_t boundary = 1024; boundary <= 65536; boundary *= 2) {
+    for (size_t back = 1; back <= 4; ++back) {
+      std::string text = filler;
+      text.replace(boundary - back, 4, "\xF0\x9F\x98\x80");  // runs on into the next block
+      texts.push_back(text);
+      text.replace(boundary - back + 3, 1, "a");  // now cut there
+      texts.push_back(text);
+    }
+  }
+  std::string late = filler;
+  late[150000] = '\xFF';
+  texts.push_back(late);
+  late = filler + "\xC3";  // cut at the very end
+  texts.push_back(late);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size() < 40 ? testing::PrintToString(text) : std::to_string(text.size()) + " bytes");
+    TContentHasher hasher;
+    EXPECT_EQ(DetectTextEncoding(text, hasher), DetectTextEncoding(text));
+    EXPECT_EQ(hasher.Size(), text.size());
+    EXPECT_EQ(hasher.Value(), ContentHash(text));
+  }
 }
 
 TEST(Encoding, DecodeEachEncodingToUtf8) {

@@ -439,5 +439,67 @@ TEST(JsonReader, ReadsAMillionElements) {
   FreeNode(root);
 }
 
+// What a reader is told, one entry per callback: "n:" a name, "s:" a string,
+// "rn:" and "rs:" the same with a replacement; other values as "v".
+class TCallbackLog : public TJsonReader {
+ public:
+  using TJsonReader::TJsonReader;
+  std::string log;
+
+ protected:
+  void OnFloat(double) override { log += "v "; }
+  void OnNumberText(std::string_view) override {}
+  void OnInteger(int32_t) override { log += "v "; }
+  void OnInt64(int64_t) override { log += "v "; }
+  void OnUInt64(uint64_t) override { log += "v "; }
+  void OnString(std::string_view value) override { log += "s:" + std::string(value) + " "; }
+  void OnBoolean(bool) override { log += "v "; }
+  void OnNull() override { log += "v "; }
+  void OnBeginArray() override {}
+  void OnEndArray() override {}
+  void OnBeginObject() override {}
+  void OnMemberName(std::string_view name) override { log += "n:" + std::string(name) + " "; }
+  void OnEndObject() override {}
+};
+
+class TReplacementLog : public TCallbackLog {
+ public:
+  using TCallbackLog::TCallbackLog;
+
+ protected:
+  void OnReplacedString(std::string_view value) override { log += "rs:" + std::string(value) + " "; }
+  void OnReplacedMemberName(std::string_view name) override { log += "rn:" + std::string(name) + " "; }
+};
+
+// Only a text into which reading put "?" comes through the replaced
+// callbacks; a reader that does not take them gets the plain ones.
+TEST(JsonReader, ReplacedTextsComeThroughTheirOwnCallbacks) {
+  struct Case {
+    std::string text;
+    unsigned codePage;
+    const char* log;         // with the replaced callbacks
+    const char* plainLog;    // without them
+    bool replaced;
+  } cases[] = {
+      {R"({"a":"x","b":[1,null]})", 1252, "n:a s:x n:b v v ", "n:a s:x n:b v v ", false},
+      {R"({"\ud800":"v"})", 1252, "rn:? s:v ", "n:? s:v ", true},
+      {R"(["\udc00","ok"])", 1252, "rs:? s:ok ", "s:? s:ok ", true},
+      {"[\"a\xC0\x80\",\"\xC3\xA9\"]", 1252, "rs:a? s:\xC3\xA9 ", "s:a? s:\xC3\xA9 ", true},
+      {"{a:'b\\u00e9\\n'}", 1252, "n:a s:b\xC3\xA9\n ", "n:a s:b\xC3\xA9\n ", false},  // escapes alone replace nothing
+      {"[\"\xC0\x80\"]", 65001, "s:\xC0\x80 ", "s:\xC0\x80 ", false},  // kept as they are
+      {R"(["\ud83d\ude00"])", 1252, "s:\xF0\x9F\x98\x80 ", "s:\xF0\x9F\x98\x80 ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TReplacementLog withReplaced(c.codePage);
+    EXPECT_TRUE(withReplaced.Read(c.text));
+    EXPECT_EQ(withReplaced.log, c.log);
+    EXPECT_EQ(withReplaced.Replaced(), c.replaced);
+    TCallbackLog plain(c.codePage);
+    EXPECT_TRUE(plain.Read(c.text));
+    EXPECT_EQ(plain.log, c.plainLog);
+  }
+}
+
 } // namespace
 } // namespace quorvel
