@@ -110,7 +110,13 @@ void TJsonViewer::CreateFilterEdits() {
   PositionFilterEdits();
 }
 
+TDeferScope TJsonViewer::DeferFilterPlacement() {
+  return TDeferScope(FFilterPlacement, [this] { PositionFilterEdits(); });
+}
+
 void TJsonViewer::PositionFilterEdits() {
+  // Sizing every column asks for this after each one: done once at the end.
+  if (!FFilterPlacement.DueNow()) return;
   if (!FGrid || !IsWindow(FGrid)) return;
   HWND header = GridHeader(FGrid);
   RECT headerRect = {};
@@ -128,9 +134,18 @@ void TJsonViewer::PositionFilterEdits() {
     int32_t x = header && SendMessageW(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item))
                     ? headerRect.left + item.left
                     : Scale(3);
-    MoveWindow(box, x, top, width, height, TRUE);
-    ShowWindow(box, visible && width > 0 ? SW_SHOW : SW_HIDE);
-    InvalidateRect(box, nullptr, TRUE);
+    bool show = visible && width > 0;
+    // A box already where it belongs is not moved: each move is a round trip
+    // to the window system, and a table may have a thousand boxes.
+    RECT now = {};
+    GetWindowRect(box, &now);
+    MapWindowPoints(nullptr, FTabs, reinterpret_cast<POINT*>(&now), 2);
+    bool placed = now.left == x && now.top == top && now.right - now.left == width && now.bottom - now.top == height;
+    bool shown = (GetWindowLongPtrW(box, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (!placed || show != shown)
+      SetWindowPos(box, nullptr, x, top, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    if (show) InvalidateRect(box, nullptr, TRUE);
   }
 }
 

@@ -229,6 +229,7 @@ void TJsonViewer::UpdateStatusBar(TJsonNode* node, int32_t rowCount) {
 
 void TJsonViewer::LayoutControls() {
   EndCellEdit(true);
+  TDeferScope placing = DeferFilterPlacement();
 
   RECT client = {};
   GetClientRect(FWindow, &client);
@@ -299,6 +300,7 @@ void TJsonViewer::ChangeDpi(int32_t newDpi) {
   FSplitterPos = MulDiv(FSplitterPos, newDpi, FDpi);
   FSavedSplitterPos = MulDiv(FSavedSplitterPos, newDpi, FDpi);
   FDpi = newDpi;
+  TDeferScope placing = DeferFilterPlacement();
   CreateFonts();
   SetupStatusParts();
   LayoutControls();
@@ -311,6 +313,7 @@ void TJsonViewer::SetFontSize(int32_t newSize) {
   FSplitterPos = MulDiv(FSplitterPos, newSize, FFontSize);
   FSavedSplitterPos = MulDiv(FSavedSplitterPos, newSize, FFontSize);
   FFontSize = newSize;
+  TDeferScope placing = DeferFilterPlacement();
   CreateFonts();
   SetupStatusParts();
   AutoSizeColumns();
