@@ -196,6 +196,7 @@ TEST(WideTableBench, HundredColumnsThousandRows) {
     BenchViewer v(file);
     ASSERT_TRUE(v);
     std::printf("100 columns x 1000 rows (%.1f MB), RapidJSON DOM parse %.4f s\n", bench::MB(bytes.size()), parse);
+    v->FCurrentNode = v->FRoot;
     bench::Report("choose the node", Step([&] { v->BuildTable(v->FRoot); }), parse);
     bench::Report("sort", Step([&] { v->SortByColumn(3); }), parse);
     bench::Report("sort again (descending)", Step([&] { v->SortByColumn(3); }), parse);
