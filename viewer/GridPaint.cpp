@@ -1,6 +1,7 @@
 // Column widths, decimal alignment, the painting of grid cells and header
 // items, and hiding and showing columns.
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -133,6 +134,10 @@ void SizeColumns(TJsonViewer& viewer, bool showHidden) {
     widths = ComputeColumnWidths(sized, sample, params);
   }
   viewer.FDecimalOffsets.assign(widths.size(), 0);
+  // A grid that draws scrolls and repaints after each width set: it draws
+  // once, after all of them (one that does not draw is left as it is).
+  std::optional<TRedrawScope> redraw;
+  if (GetWindowLongPtrW(grid, GWL_STYLE) & WS_VISIBLE) redraw.emplace(grid);
   for (size_t c = 0; c < widths.size(); ++c) {
     if (widths[c].hidden) continue;
     viewer.FDecimalOffsets[c] = widths[c].offset;
