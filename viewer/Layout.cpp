@@ -183,7 +183,8 @@ void TJsonViewer::CreateFonts() {
   SendMessageW(FStatusBar, WM_SETFONT, font, TRUE);
   SendMessageW(FStatusBar, SB_SETMINHEIGHT, static_cast<WPARAM>(StatusBarHeight()), 0);
   if (FCellEditor && IsWindow(FCellEditor)) SendMessageW(FCellEditor, WM_SETFONT, font, TRUE);
-  for (HWND edit : FFilterEdits) SendMessageW(edit, WM_SETFONT, font, TRUE);
+  for (HWND edit : FFilterEdits)
+    if (edit) SendMessageW(edit, WM_SETFONT, font, TRUE);
 }
 
 void TJsonViewer::SetupStatusParts() {
