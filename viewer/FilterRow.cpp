@@ -1,5 +1,7 @@
 // The filter row: the boxes above the grid, the timer, the filter pass that
 // makes the grid's view rows, and the filters carried over to a new table.
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,37 @@ void FollowEditedRow(TJsonViewer& viewer, int32_t editedDataRow) {
              TRUE);
 }
 
+constexpr int32_t kEagerFilterBoxes = 64;
+
+// Makes the filter boxes of a table, hidden (the placement shows the ones in
+// view), with the alignment setting read once.
+class TFilterBoxMaker {
+ public:
+  explicit TFilterBoxMaker(TJsonViewer& viewer) : FViewer(viewer) {
+    int32_t align = ReadIniInteger(u"filter-align", 0);
+    FAlignment = align < 0 ? ES_LEFT : align == 0 ? ES_CENTER : ES_RIGHT;
+    FHeight = viewer.FilterRowHeight();
+  }
+  // The box of column i, made when it is not there yet.
+  HWND operator()(int32_t i) {
+    HWND& box = FViewer.FFilterEdits[static_cast<size_t>(i)];
+    if (box) return box;
+    box = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | FAlignment, 0, 0,
+                          FViewer.Scale(10), FHeight, FViewer.FTabs,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstFilterId + i)), LibraryModule(), nullptr);
+    if (!box) return nullptr;
+    WNDPROC previous = Subclass(box, FilterEditWndProc, &FViewer);
+    if (!FViewer.FOldFilterProc) FViewer.FOldFilterProc = previous;
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(FViewer.FFont.get()), FALSE);
+    return box;
+  }
+
+ private:
+  TJsonViewer& FViewer;
+  DWORD FAlignment = ES_CENTER;
+  int32_t FHeight = 0;
+};
+
 } // namespace
 
 void TJsonViewer::CreateFilterEdits() {
@@ -92,25 +125,21 @@ void TJsonViewer::CreateFilterEdits() {
   FFilterEdits.clear();
   int32_t n = HeaderCount(GridHeader(FGrid));
   FFilterEdits.assign(static_cast<size_t>(n > 0 ? n : 0), nullptr);
-
-  int32_t align = ReadIniInteger(u"filter-align", 0);
-  DWORD alignment = align < 0 ? ES_LEFT : align == 0 ? ES_CENTER : ES_RIGHT;
-  for (int32_t i = 0; i < n; ++i) {
-    HWND box = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | alignment, 0, 0, Scale(10),
-                               FilterRowHeight(), FTabs,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstFilterId + i)), LibraryModule(),
-                               nullptr);
-    FFilterEdits[static_cast<size_t>(i)] = box;
-    if (!box) continue;
-    WNDPROC previous = Subclass(box, FilterEditWndProc, this);
-    if (!FOldFilterProc) FOldFilterProc = previous;
-    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
-  }
+  // Each box is a window, and making one costs a few milliseconds under
+  // Wine: a wide table gets the boxes of its first columns now and each
+  // other one when its column first comes into view.
+  TFilterBoxMaker make(*this);
+  for (int32_t i = 0; i < std::min(n, kEagerFilterBoxes); ++i) make(i);
   PositionFilterEdits();
 }
 
+TDeferScope TJsonViewer::DeferFilterPlacement() {
+  return TDeferScope(FFilterPlacement, [this] { PositionFilterEdits(); });
+}
+
 void TJsonViewer::PositionFilterEdits() {
+  // Sizing every column asks for this after each one: done once at the end.
+  if (!FFilterPlacement.DueNow()) return;
   if (!FGrid || !IsWindow(FGrid)) return;
   HWND header = GridHeader(FGrid);
   RECT headerRect = {};
@@ -118,19 +147,39 @@ void TJsonViewer::PositionFilterEdits() {
   MapWindowPoints(nullptr, FTabs, reinterpret_cast<POINT*>(&headerRect), 2);
   bool visible = FFilterRow && CurrentTab(FTabs) == 0;
   // The same for every box: asked once.
+  RECT view = {};
+  GetClientRect(FTabs, &view);
+  HWND focus = GetFocus();
   int32_t top = FFilterEdits.empty() ? 0 : TabContentTop();
   int32_t height = FFilterEdits.empty() ? 0 : FilterRowHeight();
+  std::optional<TFilterBoxMaker> make;
   for (size_t i = 0; i < FFilterEdits.size(); ++i) {
     HWND box = FFilterEdits[i];
-    if (!box) continue;
     int32_t width = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETCOLUMNWIDTH, i, 0));
     RECT item = {};
     int32_t x = header && SendMessageW(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item))
                     ? headerRect.left + item.left
                     : Scale(3);
-    MoveWindow(box, x, top, width, height, TRUE);
-    ShowWindow(box, visible && width > 0 ? SW_SHOW : SW_HIDE);
-    InvalidateRect(box, nullptr, TRUE);
+    // Only the boxes in view are shown (a scroll places them again), and a
+    // box already where it belongs is not moved: each change is a round trip
+    // to the window system, and a table may have a thousand boxes.
+    // The box being typed in stays.
+    bool show = visible && width > 0 && ((x < view.right && x + width > view.left) || box == focus);
+    if (!box && show) {
+      if (!make) make.emplace(*this);
+      box = (*make)(static_cast<int32_t>(i));
+    }
+    if (!box) continue;
+    bool shown = (GetWindowLongPtrW(box, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (!show && !shown) continue;
+    RECT now = {};
+    GetWindowRect(box, &now);
+    MapWindowPoints(nullptr, FTabs, reinterpret_cast<POINT*>(&now), 2);
+    bool placed = now.left == x && now.top == top && now.right - now.left == width && now.bottom - now.top == height;
+    if (!placed || show != shown)
+      SetWindowPos(box, nullptr, x, top, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    if (show) InvalidateRect(box, nullptr, TRUE);
   }
 }
 
@@ -201,9 +250,14 @@ void TJsonViewer::SaveFilterTexts(TFilterTextList& list) {
 
 void TJsonViewer::RestoreFilterTexts(const TFilterTextList& list) {
   HWND header = GridHeader(FGrid);
+  std::optional<TFilterBoxMaker> make;
   for (size_t i = 0; i < FFilterEdits.size(); ++i) {
     const std::u16string* filter = FindFilterText(list, HeaderText(header, static_cast<int32_t>(i)), HeaderTextsEqual);
-    if (filter && FFilterEdits[i]) SetWindowTextW(FFilterEdits[i], reinterpret_cast<const wchar_t*>(filter->c_str()));
+    if (!filter) continue;
+    // A filter goes into its box, made for it if its column was never in view.
+    if (!make) make.emplace(*this);
+    if (HWND box = (*make)(static_cast<int32_t>(i)))
+      SetWindowTextW(box, reinterpret_cast<const wchar_t*>(filter->c_str()));
   }
   ApplyFilter(false);
 }

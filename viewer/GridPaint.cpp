@@ -1,6 +1,7 @@
 // Column widths, decimal alignment, the painting of grid cells and header
 // items, and hiding and showing columns.
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -99,46 +100,66 @@ void DrawPart(HDC dc, std::u16string_view text, int32_t left, int32_t top, int32
 
 } // namespace
 
-void TJsonViewer::AutoSizeColumns() {
-  if (!FGrid) return;
+namespace {
+
+// Sizes every shown column (every column with showHidden) from its title and
+// the sampled rows, and places the filter boxes once at the end. A column
+// already as wide as it should be is left alone: each width set makes the
+// list view and its header redo all columns after it.
+void SizeColumns(TJsonViewer& viewer, bool showHidden) {
+  HWND grid = viewer.FGrid;
+  if (!grid) return;
+  TDeferScope placing = viewer.DeferFilterPlacement();
+  std::vector<int32_t> current;
   std::vector<TColumnWidth> widths;
   {
-    TWindowDC dc(FGrid);
+    TWindowDC dc(grid);
     if (!dc) return;
-    TSelect font(dc, FFont.get());
+    TSelect font(dc, viewer.FFont.get());
     TColumnWidthParams params;
     params.decimalAlign = ReadIniInteger(u"decimal-align", 1) != 0;
-    params.maxWidth = Scale(ReadIniInteger(u"max-column-width", 300));
-    params.scale16 = Scale(16);
-    params.scale6 = Scale(6);
-    params.firstColumnInset = FirstColumnInset(FGrid);
-    HWND header = GridHeader(FGrid);
+    params.maxWidth = viewer.Scale(ReadIniInteger(u"max-column-width", 300));
+    params.scale16 = viewer.Scale(16);
+    params.scale6 = viewer.Scale(6);
+    params.firstColumnInset = FirstColumnInset(grid);
+    HWND header = GridHeader(grid);
     int32_t n = HeaderCount(header);
-    std::vector<int32_t> current(static_cast<size_t>(std::max(n, 0)));
+    current.assign(static_cast<size_t>(std::max(n, 0)), 0);
     for (int32_t c = 0; c < n; ++c)
-      current[static_cast<size_t>(c)] = static_cast<int32_t>(SendMessageW(FGrid, LVM_GETCOLUMNWIDTH, c, 0));
-    TGridSample sample(*this, dc, header);
-    widths = ComputeColumnWidths(current, sample, params);
+      current[static_cast<size_t>(c)] = static_cast<int32_t>(SendMessageW(grid, LVM_GETCOLUMNWIDTH, c, 0));
+    std::vector<int32_t> sized = current;
+    // A hidden column (width 0) is sized like the others once it is shown again.
+    if (showHidden) std::replace(sized.begin(), sized.end(), 0, 1);
+    TGridSample sample(viewer, dc, header);
+    widths = ComputeColumnWidths(sized, sample, params);
   }
-  FDecimalOffsets.assign(widths.size(), 0);
+  viewer.FDecimalOffsets.assign(widths.size(), 0);
+  // A grid that draws scrolls and repaints after each width set: it draws
+  // once, after all of them (one that does not draw is left as it is).
+  std::optional<TRedrawScope> redraw;
+  if (GetWindowLongPtrW(grid, GWL_STYLE) & WS_VISIBLE) redraw.emplace(grid);
   for (size_t c = 0; c < widths.size(); ++c) {
     if (widths[c].hidden) continue;
-    FDecimalOffsets[c] = widths[c].offset;
-    SendMessageW(FGrid, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(widths[c].width, 0));
+    viewer.FDecimalOffsets[c] = widths[c].offset;
+    if (widths[c].width != current[c]) SendMessageW(grid, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(widths[c].width, 0));
   }
-  PositionFilterEdits();
+  // The offsets may have changed where no width did.
+  InvalidateRect(grid, nullptr, FALSE);
+  viewer.PositionFilterEdits();
 }
+
+} // namespace
+
+void TJsonViewer::AutoSizeColumns() { SizeColumns(*this, false); }
 
 void TJsonViewer::HideColumn(int32_t col) {
   if (col < 0 || static_cast<size_t>(col) >= FFilterEdits.size()) return;
+  TDeferScope placing = DeferFilterPlacement();
   SendMessageW(FGrid, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(col), 0);
   PositionFilterEdits();
 }
 
-void TJsonViewer::ShowAllColumns() {
-  for (size_t c = 0; c < FFilterEdits.size(); ++c) SendMessageW(FGrid, LVM_SETCOLUMNWIDTH, c, 1);
-  AutoSizeColumns();
-}
+void TJsonViewer::ShowAllColumns() { SizeColumns(*this, true); }
 
 LRESULT TJsonViewer::DrawGridCell(NMLVCUSTOMDRAW* draw) {
   if (!draw) return CDRF_DODEFAULT;

@@ -96,9 +96,10 @@ void EmptyTable(TJsonViewer& viewer) {
   Release(viewer.FColumnNames);
   viewer.FIsFlatTable = false;
   viewer.FFlatKind = flatNone;
+  // From the last: a column taken from the front moves every column after it.
   HWND header = GridHeader(viewer.FGrid);
-  while (HeaderCount(header) > 0)
-    if (!SendMessageW(viewer.FGrid, LVM_DELETECOLUMN, 0, 0)) break;
+  for (int32_t n = HeaderCount(header); n > 0; n = HeaderCount(header))
+    if (!SendMessageW(viewer.FGrid, LVM_DELETECOLUMN, static_cast<WPARAM>(n - 1), 0)) break;
 }
 
 // The array, object or scalar table of node.
@@ -167,6 +168,8 @@ void TJsonViewer::BuildTable(TJsonNode* node) {
   FCurCol = 0;
   FSortColumn = -1;
   TRedrawScope redraw(FGrid);
+  // New boxes, arrows and widths: the boxes are placed once, at the end.
+  TDeferScope placing = DeferFilterPlacement();
   SendMessageW(FGrid, LVM_SETITEMCOUNT, 0, 0);
   EmptyTable(*this);
 

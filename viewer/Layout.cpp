@@ -183,7 +183,8 @@ void TJsonViewer::CreateFonts() {
   SendMessageW(FStatusBar, WM_SETFONT, font, TRUE);
   SendMessageW(FStatusBar, SB_SETMINHEIGHT, static_cast<WPARAM>(StatusBarHeight()), 0);
   if (FCellEditor && IsWindow(FCellEditor)) SendMessageW(FCellEditor, WM_SETFONT, font, TRUE);
-  for (HWND edit : FFilterEdits) SendMessageW(edit, WM_SETFONT, font, TRUE);
+  for (HWND edit : FFilterEdits)
+    if (edit) SendMessageW(edit, WM_SETFONT, font, TRUE);
 }
 
 void TJsonViewer::SetupStatusParts() {
@@ -229,6 +230,7 @@ void TJsonViewer::UpdateStatusBar(TJsonNode* node, int32_t rowCount) {
 
 void TJsonViewer::LayoutControls() {
   EndCellEdit(true);
+  TDeferScope placing = DeferFilterPlacement();
 
   RECT client = {};
   GetClientRect(FWindow, &client);
@@ -299,6 +301,7 @@ void TJsonViewer::ChangeDpi(int32_t newDpi) {
   FSplitterPos = MulDiv(FSplitterPos, newDpi, FDpi);
   FSavedSplitterPos = MulDiv(FSavedSplitterPos, newDpi, FDpi);
   FDpi = newDpi;
+  TDeferScope placing = DeferFilterPlacement();
   CreateFonts();
   SetupStatusParts();
   LayoutControls();
@@ -311,6 +314,7 @@ void TJsonViewer::SetFontSize(int32_t newSize) {
   FSplitterPos = MulDiv(FSplitterPos, newSize, FFontSize);
   FSavedSplitterPos = MulDiv(FSavedSplitterPos, newSize, FFontSize);
   FFontSize = newSize;
+  TDeferScope placing = DeferFilterPlacement();
   CreateFonts();
   SetupStatusParts();
   AutoSizeColumns();

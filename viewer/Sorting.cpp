@@ -61,8 +61,9 @@ void TJsonViewer::SortByColumn(int32_t col) {
     FSortColumn = col;
     FSortDescending = false;
   }
-  // The grid repaints at once, however the sort ends.
+  // The grid repaints at once, however the sort ends, and the boxes are placed once.
   TRedrawScope redraw(FGrid, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
+  TDeferScope placing = DeferFilterPlacement();
   ApplyFilter(true);
   UpdateSortArrows();
 }
@@ -75,8 +76,12 @@ void TJsonViewer::UpdateSortArrows() {
     HDITEMW item = {};
     item.mask = HDI_FORMAT;
     if (!SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
-    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-    if (i == FSortColumn) item.fmt |= FSortDescending ? HDF_SORTDOWN : HDF_SORTUP;
+    int wanted = item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == FSortColumn) wanted |= FSortDescending ? HDF_SORTDOWN : HDF_SORTUP;
+    // Only the items whose arrow changes: each item set is reported to the
+    // list view and to the viewer, which place things anew.
+    if (wanted == item.fmt) continue;
+    item.fmt = wanted;
     SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
   InvalidateRect(header, nullptr, TRUE);

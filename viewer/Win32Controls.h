@@ -7,7 +7,9 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "viewer/GridTable.h"
 
@@ -102,6 +104,41 @@ class TFlagScope {
  private:
   bool& FFlag;
   bool FOld;
+};
+
+// Work that a run of changes would ask for after each one (every filter box
+// placed again after each column's width), done once when the run ends.
+// While a TDeferScope is open a request only marks the work as wanted.
+struct TDeferredWork {
+  int32_t depth = 0;
+  bool wanted = false;
+  // True when the work is to be done now; false when it was marked for the
+  // end of the open scope.
+  bool DueNow() {
+    if (depth <= 0) return true;
+    wanted = true;
+    return false;
+  }
+};
+
+// Holds the work back for its life; the outermost scope's end does it once,
+// when it was asked for meanwhile.
+class TDeferScope {
+ public:
+  TDeferScope(TDeferredWork& deferred, std::function<void()> work) : FDeferred(deferred), FWork(std::move(work)) {
+    ++FDeferred.depth;
+  }
+  ~TDeferScope() {
+    if (--FDeferred.depth > 0 || !FDeferred.wanted) return;
+    FDeferred.wanted = false;
+    FWork();
+  }
+  TDeferScope(const TDeferScope&) = delete;
+  TDeferScope& operator=(const TDeferScope&) = delete;
+
+ private:
+  TDeferredWork& FDeferred;
+  std::function<void()> FWork;
 };
 
 } // namespace quorvel

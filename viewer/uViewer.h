@@ -19,6 +19,7 @@
 #include "viewer/TreePane.h"
 #include "viewer/UnicodeRows.h"
 #include "viewer/ViewerIds.h"
+#include "viewer/Win32Controls.h"
 
 namespace quorvel {
 
@@ -144,6 +145,7 @@ class TJsonViewer {
   uint8_t FFlatKind = flatNone;
   TIntegerArray FViewRows;
   std::vector<HWND> FFilterEdits;
+  TDeferredWork FFilterPlacement;  // the boxes placed once when a run of column changes ends
   std::vector<int32_t> FDecimalOffsets;
   bool FFilterRow = false;
   bool FEditMode = false;
@@ -268,6 +270,8 @@ class TJsonViewer {
   // --- Filter row (FilterRow.cpp) ---
   void CreateFilterEdits();
   void PositionFilterEdits();
+  // Placement of the filter boxes held back until the scope ends, then done once.
+  TDeferScope DeferFilterPlacement();
   void StartFilterTimer();
   void ApplyFilter(bool keepSelection);
   void UpdateGridItemCount();
