@@ -174,6 +174,7 @@ void MeasureWide(const std::string& label, const std::string& bytes, int level, 
              v->DeleteColumn(columns - 1);
            }), parse);
     EXPECT_EQ(static_cast<int>(v->FFilterEdits.size()), columns - 1) << label;
+    v->FModified = false;  // no close question: the file is made here
   }
   std::error_code ec;
   bench::fs::remove(file, ec);
@@ -211,6 +212,7 @@ TEST(WideTableBench, HundredColumnsThousandRows) {
                     v->DeleteColumn(50);
                   }), parse);
     EXPECT_EQ(v->FFilterEdits.size(), 99u);
+    v->FModified = false;
   }
   std::error_code ec;
   bench::fs::remove(file, ec);
