@@ -129,10 +129,18 @@ private:
   TWriteFailure FFailure;
 };
 
-// The same in one piece: bytes as the file's new content.
-bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes);
+// The same in one piece: bytes as the file's new content; on failure, why,
+// from the step that failed.
+inline bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes, TWriteFailure& failure) {
+  TSafeFileWriter writer(fileName);
+  const bool ok = writer.Write(bytes) && writer.Commit();
+  failure = ok ? TWriteFailure() : writer.Failure();
+  return ok;
+}
 
-// The same write; on failure, why, from the step that failed.
-bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes, TWriteFailure& failure);
+inline bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
+  TWriteFailure failure;
+  return WriteFileSafely(fileName, bytes, failure);
+}
 
 } // namespace quorvel::platform

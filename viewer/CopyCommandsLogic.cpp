@@ -377,18 +377,26 @@ void TJsonCopyWriter::operator()(TCopyTextOut& out) const {
 // The layer's forms: compact "[a, b]" and "{ "n" : v, "m" : w }"; indented
 // one entry per line, two blanks a level, CR LF between lines; "[]" empty
 // compact and "[", a line break, "]" empty indented; "{}" empty in both.
+void TJsonCopyWriter::PutArrayEntryStart(TCopyTextOut& out, size_t row) const {
+  if (FCompact) {
+    if (row > 0) out.Put(u", ");
+  } else {
+    out.Put(row > 0 ? u",\r\n  " : u"\r\n  ");
+  }
+}
+
+void TJsonCopyWriter::PutArrayEnd(TCopyTextOut& out) const {
+  if (!FCompact) out.Put(u"\r\n");
+  out.Put(u']');
+}
+
 void TJsonCopyWriter::WriteElements(TCopyTextOut& out) const {
   out.Put(u'[');
   for (size_t row = 0; row < FSource.rowCount; ++row) {
-    if (FCompact) {
-      if (row > 0) out.Put(u", ");
-    } else {
-      out.Put(row > 0 ? u",\r\n  " : u"\r\n  ");
-    }
+    PutArrayEntryStart(out, row);
     PutTyped(out, FSource.cell(row, 0));
   }
-  if (!FCompact) out.Put(u"\r\n");
-  out.Put(u']');
+  PutArrayEnd(out);
 }
 
 void TJsonCopyWriter::WriteAttributes(TCopyTextOut& out) const {
@@ -409,11 +417,7 @@ void TJsonCopyWriter::WriteAttributes(TCopyTextOut& out) const {
 void TJsonCopyWriter::WriteObjects(TCopyTextOut& out) const {
   out.Put(u'[');
   for (size_t row = 0; row < FSource.rowCount; ++row) {
-    if (FCompact) {
-      if (row > 0) out.Put(u", ");
-    } else {
-      out.Put(row > 0 ? u",\r\n  " : u"\r\n  ");
-    }
+    PutArrayEntryStart(out, row);
     bool any = false;
     for (size_t i = 0; i < FColumns.size(); ++i) {
       std::u16string_view text = FSource.cell(row, FColumns[i]);
@@ -427,8 +431,7 @@ void TJsonCopyWriter::WriteObjects(TCopyTextOut& out) const {
     if (!any) out.Put(u"{}");
     else out.Put(FCompact ? u" }" : u"\r\n  }");
   }
-  if (!FCompact) out.Put(u"\r\n");
-  out.Put(u']');
+  PutArrayEnd(out);
 }
 
 std::u16string JsonCopyText(const TJsonCopySource& source, bool compact) {

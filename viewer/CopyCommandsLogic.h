@@ -149,6 +149,9 @@ class TJsonCopyWriter {
   void WriteElements(TCopyTextOut& out) const;
   void WriteAttributes(TCopyTextOut& out) const;
   void WriteObjects(TCopyTextOut& out) const;
+  // An array's ", " or line break before an entry, and its end.
+  void PutArrayEntryStart(TCopyTextOut& out, size_t row) const;
+  void PutArrayEnd(TCopyTextOut& out) const;
   const TJsonCopySource& FSource;
   bool FCompact;
   TJsonCopyForm FForm;

@@ -269,16 +269,4 @@ void TSafeFileWriter::Discard() {
   FTemporary.clear();
 }
 
-bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes) {
-  TWriteFailure failure;
-  return WriteFileSafely(fileName, bytes, failure);
-}
-
-bool WriteFileSafely(const std::u16string& fileName, std::string_view bytes, TWriteFailure& failure) {
-  TSafeFileWriter writer(fileName);
-  const bool ok = writer.Write(bytes) && writer.Commit();
-  failure = ok ? TWriteFailure() : writer.Failure();
-  return ok;
-}
-
 } // namespace quorvel::platform
