@@ -81,9 +81,9 @@ uint64_t ContentHash(std::string_view bytes) {
   return hasher.Value();
 }
 
-void HashIntoStamp(platform::TFileStamp& stamp, std::string_view bytes) {
-  stamp.Hashed = stamp.Known && static_cast<uint64_t>(stamp.Size) == bytes.size();
-  stamp.Hash = stamp.Hashed ? ContentHash(bytes) : 0;
+void HashIntoStamp(platform::TFileStamp& stamp, const TContentHasher& hasher) {
+  stamp.Hashed = stamp.Known && static_cast<uint64_t>(stamp.Size) == hasher.Size();
+  stamp.Hash = stamp.Hashed ? hasher.Value() : 0;
 }
 
 bool FileContentHash(const std::u16string& fileName, int64_t size, uint64_t& hash) {

@@ -31,9 +31,9 @@ private:
   uint64_t FSize = 0;
 };
 
-// Gives the stamp the hash of bytes when they are the whole file it stands
-// for (of its size); otherwise the stamp stays unhashed.
-void HashIntoStamp(platform::TFileStamp& stamp, std::string_view bytes);
+// Gives the stamp the hash of the bytes that passed the hasher when they are
+// the whole file it stands for (of its size); otherwise the stamp stays unhashed.
+void HashIntoStamp(platform::TFileStamp& stamp, const TContentHasher& hasher);
 
 // Reads the file whole and hashes its bytes; false when it cannot be read or
 // is not of the given size (it changed meanwhile), which then tells nothing.

@@ -194,8 +194,7 @@ bool LoadJsonFile(const std::u16string& fileName, int32_t maxSize, int32_t toler
     // before UTF-8 is parsed in place or the others let go.
     TContentHasher hasher;
     const TTextEncoding encoding = DetectTextEncoding(bytes.View(), hasher);
-    stamp.Hashed = stamp.Known && static_cast<uint64_t>(stamp.Size) == hasher.Size();
-    stamp.Hash = stamp.Hashed ? hasher.Value() : 0;
+    HashIntoStamp(stamp, hasher);
     encodingName = EncodingName(encoding);
 
     // UTF-8 is parsed in place, past its mark; the others are decoded once

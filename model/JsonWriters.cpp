@@ -415,8 +415,7 @@ bool SaveJsonFile(const std::u16string& fileName, const std::u16string& encoding
       return false;
     }
     written = platform::FileStampOf(fileName);
-    written.Hashed = written.Known && static_cast<uint64_t>(written.Size) == stream.Hasher().Size();
-    written.Hash = written.Hashed ? stream.Hasher().Value() : 0;
+    HashIntoStamp(written, stream.Hasher());
     return true;
   } catch (const std::bad_alloc&) {
     failure.Problem = platform::TWriteProblem::NoMemory;

@@ -240,10 +240,6 @@ void AddTypedElement(TJsonNode* array, std::u16string_view text) {
   }
 }
 
-void AddTypedMember(TJsonNode* object, std::u16string_view name, std::u16string_view text) {
-  AddTypedMemberUtf8(object, Utf16ToUtf8(name), text);
-}
-
 void AddTypedMemberUtf8(TJsonNode* object, std::string_view key, std::u16string_view text) {
   if (IndexOfMember(object, key) >= 0) return;
   bool flag = false;

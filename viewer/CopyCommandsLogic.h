@@ -62,9 +62,10 @@ bool IsPlainDecimal(std::u16string_view s);
 // The cell text as a typed value: "true"/"false" a Boolean, a plain decimal
 // that reads as a number a float (written in the layer's float form, or with
 // the cell's own digits where that form would give another value), anything
-// else a string. A name the object already holds is left alone.
+// else a string. A name the object already holds is left alone. The copy
+// writes the text these nodes give without making them; they are what its
+// text is checked against.
 void AddTypedElement(TJsonNode* array, std::u16string_view text);
-void AddTypedMember(TJsonNode* object, std::u16string_view name, std::u16string_view text);
 void AddTypedMemberUtf8(TJsonNode* object, std::string_view name, std::u16string_view text);
 
 // Shown when a copy could not put its text on the clipboard (no memory for it,

@@ -271,7 +271,8 @@ bool FindCellTextViewRange(std::u16string_view page, std::u16string_view cell, i
   for (size_t at = page.find(mark); at != std::u16string_view::npos; at = page.find(mark, at + 1)) {
     const size_t end = at + mark.size();
     if (end < page.size() && page[end] != u'\r') continue;  // not where a line ends
-    const size_t lineStart = page.rfind(u'\n', at) == std::u16string_view::npos ? 0 : page.rfind(u'\n', at) + 1;
+    const size_t lineBreak = page.rfind(u'\n', at);
+    const size_t lineStart = lineBreak == std::u16string_view::npos ? 0 : lineBreak + 1;
     const size_t shown = LongestEndingPrefix(page.substr(lineStart, at - lineStart), cell, border);
     if (shown < kTextCutLinePart) continue;
     start = ViewPosition(page, at - shown);
