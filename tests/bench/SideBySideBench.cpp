@@ -232,14 +232,16 @@ TEST(SideBySide, Objects700000) {
       step.ratios.push_back(m / o);
     }
   }
-  std::printf("objects-700000.json (%.1f MB), %d rounds, this DLL %s beside %s\n",
-              bench::MB(bench::fs::file_size(file)), rounds, mineDll.string().c_str(), otherDll);
-  std::printf("%-34s %12s %12s %10s %14s\n", "step", "other best", "this best", "best ratio", "paired median");
+  const double parse = bench::RapidJsonParseSeconds(file);
+  std::printf("objects-700000.json (%.1f MB), %d rounds, this DLL %s beside %s; RapidJSON DOM parse %.3f s\n",
+              bench::MB(bench::fs::file_size(file)), rounds, mineDll.string().c_str(), otherDll, parse);
+  std::printf("%-34s %12s %12s %10s %14s %12s %12s\n", "step", "other best", "this best", "best ratio",
+              "paired median", "other/parse", "this/parse");
   for (const TStep& step : steps) {
     const double bestMine = *std::min_element(step.mine.begin(), step.mine.end());
     const double bestOther = *std::min_element(step.other.begin(), step.other.end());
-    std::printf("%-34s %10.3f s %10.3f s %10.3f %14.3f\n", step.what, bestOther, bestMine, bestMine / bestOther,
-                Median(step.ratios));
+    std::printf("%-34s %10.3f s %10.3f s %10.3f %14.3f %12.2f %12.2f\n", step.what, bestOther, bestMine,
+                bestMine / bestOther, Median(step.ratios), bestOther / parse, bestMine / parse);
   }
   std::printf("paired ratios (this / other), round by round:\n");
   for (const TStep& step : steps) {

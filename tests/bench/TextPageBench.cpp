@@ -273,7 +273,8 @@ TEST(TextPage, LongLines) {
   WarmTextPage(host, settings);
   constexpr size_t kUnits = 140000;
   std::printf("One value of %zu page characters; ready: the Text tab shows; bound: 3 x letters + 0.5 s\n", kUnits);
-  std::printf("%-26s %-10s %9s %9s %9s %s\n", "content", "place", "show s", "bound s", "Ctrl+End", "tail shows");
+  std::printf("%-26s %-10s %9s %9s %9s %-10s %10s %10s\n", "content", "place", "show s", "bound s", "Ctrl+End",
+              "tail shows", "parse ms", "show/parse");
   double letters[2] = {0, 0};
   for (const TContent& content : LongContents()) {
     std::string value = Repeat(content, kUnits);
@@ -282,9 +283,11 @@ TEST(TextPage, LongLines) {
                                      R"(", "after": "tail"}], "last": true})"};
     for (int place = 0; place < 2; ++place) {
       TPageFigures f = MeasurePage(host, settings, docs[place]);
+      const double parse = bench::RapidJsonParseSeconds(docs[place]);
       if (letters[place] == 0) letters[place] = f.show;
-      std::printf("%-26s %-10s %9.3f %9.3f %9.3f %s\n", content.name, place ? "container" : "root", f.show,
-                  3 * letters[place] + 0.5, f.end, place == 0 ? "-" : f.after ? "yes" : "no");
+      std::printf("%-26s %-10s %9.3f %9.3f %9.3f %-10s %10.3f %10.0f\n", content.name, place ? "container" : "root",
+                  f.show, 3 * letters[place] + 0.5, f.end, place == 0 ? "-" : f.after ? "yes" : "no", parse * 1000,
+                  f.show / parse);
       std::fflush(stdout);
     }
   }
